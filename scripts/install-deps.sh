@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what building and testing Talvero needs on a Debian machine.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  cmake make g++ pkg-config \
+  qt6-base-dev libqt6xml6 \
+  libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Talvero and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+# Until the window exists, the program is its command-line tool.
+./build/src/cli/talvero-cli --help

@@ -1,0 +1,569 @@
+#include "editing/ConversationTree.h"
+
+#include "editing/TreeIcons.h"
+#include "model/Keys.h"
+
+#include <vector>
+
+namespace talvero {
+
+namespace {
+const QString& NoduleIcon(bool endpoint) { return endpoint ? TreeIcon::NoduleConclusion : TreeIcon::Nodule; }
+
+const QString& NoduleShortIcon(bool endpoint, bool interrupt) {
+    if (endpoint) return TreeIcon::NoduleConclusionShortCut;
+    if (interrupt) return TreeIcon::NoduleInterruptShortCut;
+    return TreeIcon::NoduleShortCut;
+}
+}  // namespace
+
+ConversationTree::ConversationTree(ConversationDocument& document, KeyedTree& tree, DocumentViews* views)
+    : m_doc(document), m_tree(tree), m_views(views) {}
+
+QString ConversationTree::NoduleKey(int id) { return BuildConversationKey(TypeLetter::Nodule, id); }
+
+QString ConversationTree::BuildConversation() {
+    const QString key = BuildConversationKey(TypeLetter::Conversation, 0);
+    m_tree.Add(QString(), key, kConversationNodeText, TreeIcon::Conversation);
+    return key;
+}
+
+QString ConversationTree::AddTreeNode(const QString& parentKey, const QString& key, const QString& text,
+                                      const QString& image) {
+    m_tree.Add(parentKey, key, text, image);
+    return key;
+}
+
+int ConversationTree::AllocateId(int requestedId) {
+    return requestedId == 0 ? m_doc.NextObjectID() : m_doc.ClaimObjectID(requestedId);
+}
+
+QString ConversationTree::ShortcutText(const QString& name, const QString& targetName) const {
+    if (name == kPlaceholderName) return kPlaceholderText;
+    if (name.isEmpty()) return kShortcutTextPrefix + targetName;
+    return name;
+}
+
+QString ConversationTree::ResolveKey(const QString& key) const {
+    if (!key.isEmpty()) return key;
+    const QString selected = m_tree.SelectedKey();
+    if (selected.isEmpty()) Fail(ErrorNumber::InvalidArgument, QStringLiteral("No node is selected."));
+    return selected;
+}
+
+void ConversationTree::AttachBelow(Nodule& parent) {
+    if (!parent.conclusion) return;
+    parent.conclusion = false;
+    m_tree.SetImage(NoduleKey(parent.objectID), TreeIcon::Nodule);
+    UpdateNoduleShortIcons(parent);
+}
+
+void ConversationTree::UpdateNoduleShortIcons(const Nodule& target) {
+    const QString& icon = NoduleShortIcon(target.conclusion, target.interrupt);
+    for (int id : m_doc.noduleShorts.IdsTargeting(target.objectID))
+        m_tree.SetImage(BuildConversationKey(TypeLetter::NoduleShort, id), icon);
+}
+
+QString ConversationTree::AddNodeNodule(const QString& parentKey, const QString& sourceKey, int requestedId,
+                                        const QString& name, bool endpoint) {
+    const int id = AllocateId(requestedId);
+    const QString text = name.isEmpty() ? m_doc.NextNoduleName() : name;
+    const QChar parentLetter = GetObjectTypeFromKey(parentKey);
+    Nodule* parentComment = nullptr;
+    Alternative* parentResponse = nullptr;
+    int parentId = 0;
+    if (parentLetter == TypeLetter::Nodule) parentComment = &m_doc.nodules.Item(parentId = GetIDFromKey(parentKey));
+    else if (parentLetter == TypeLetter::Alternative) parentResponse = &m_doc.alternatives.Item(parentId = GetIDFromKey(parentKey));
+    else if (parentLetter != TypeLetter::Conversation)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("A Character Comment cannot go below ") + parentKey);
+
+    const QString key = BuildConversationKey(GetObjectTypeFromKey(sourceKey), id);
+    m_tree.Add(parentKey, key, text, NoduleIcon(endpoint));
+
+    if (parentLetter == TypeLetter::Conversation) {
+        m_doc.RootNodeID = id;
+    } else if (parentComment) {
+        parentComment->childType = TypeLetter::Nodule;
+        parentComment->toNodeID = id;
+        parentComment->toNodeType = TypeLetter::Nodule;
+        AttachBelow(*parentComment);
+    } else {
+        parentResponse->toNodeID = id;
+        parentResponse->toNodeType = TypeLetter::Nodule;
+    }
+    Nodule& c = m_doc.nodules.Add(id, parentId, text);
+    c.conclusion = endpoint;
+    c.parentType = parentLetter;
+    return key;
+}
+
+QString ConversationTree::AddNodeNoduleShort(const QString& parentKey, const QString& targetKey, int requestedId,
+                                             const QString& name, bool endpoint, bool interrupt) {
+    const int id = AllocateId(requestedId);
+    const QChar targetLetter = GetObjectTypeFromKey(targetKey);
+    int targetId = GetIDFromKey(targetKey);
+    if (targetLetter == TypeLetter::NoduleShort) targetId = m_doc.noduleShorts.Item(targetId).noduleID;
+    else if (targetLetter != TypeLetter::Nodule)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("Not a Character Comment: ") + targetKey);
+    const QString text = (name.isEmpty()) ? ShortcutText(name, m_doc.nodules.Item(targetId).txtName)
+                                          : ShortcutText(name, QString());
+
+    const QChar parentLetter = GetObjectTypeFromKey(parentKey);
+    const int parentId = GetIDFromKey(parentKey);
+    Nodule* parentComment = nullptr;
+    Alternative* parentResponse = nullptr;
+    if (parentLetter == TypeLetter::Nodule) parentComment = &m_doc.nodules.Item(parentId);
+    else if (parentLetter == TypeLetter::Alternative) parentResponse = &m_doc.alternatives.Item(parentId);
+    else Fail(ErrorNumber::InvalidArgument, QStringLiteral("A Comment Shortcut cannot go below ") + parentKey);
+
+    const QString key = BuildConversationKey(TypeLetter::NoduleShort, id);
+    m_tree.Add(parentKey, key, text, NoduleShortIcon(endpoint, interrupt));
+    m_doc.noduleShorts.AddAndCreate(id, parentId, parentLetter, targetId);
+    if (parentComment) {
+        parentComment->childType = TypeLetter::Nodule;
+        parentComment->toNodeID = id;
+        parentComment->toNodeType = TypeLetter::NoduleShort;
+        AttachBelow(*parentComment);
+    } else {
+        parentResponse->toNodeID = id;
+        parentResponse->toNodeType = TypeLetter::NoduleShort;
+    }
+    return key;
+}
+
+QString ConversationTree::AddNodeAlternative(const QString& parentKey, const QString&, int requestedId,
+                                             const QString& name) {
+    const int id = AllocateId(requestedId);
+    const QString text = name.isEmpty() ? m_doc.NextAlternativeName() : name;
+    const int parentId = GetIDFromKey(parentKey);
+    Nodule& parent = m_doc.nodules.Item(parentId);
+    const QString key = BuildConversationKey(TypeLetter::Alternative, id);
+    m_tree.Add(parentKey, key, text, TreeIcon::Alternative);
+    Alternative& r = m_doc.alternatives.AddAndCreate(id, parentId, text);
+    parent.alternatives.Add(m_doc.alternatives.ItemPtr(r.objectID));
+    parent.childType = TypeLetter::Alternative;
+    AttachBelow(parent);
+    return key;
+}
+
+QString ConversationTree::AddNodeAlternativeShort(const QString& parentKey, const QString& targetKey,
+                                                  int requestedId, const QString& name) {
+    int id = AllocateId(requestedId);
+    // A Response Shortcut never shares its identifier with another one.
+    if (m_doc.alternativeShorts.Contains(id)) id = m_doc.NextObjectID();
+    int targetId = GetIDFromKey(targetKey);
+    if (GetObjectTypeFromKey(targetKey) == TypeLetter::AlternativeShort)
+        targetId = m_doc.alternativeShorts.Item(targetId).alternativeID;
+    const QString text = name.isEmpty() ? ShortcutText(name, m_doc.alternatives.Item(targetId).txtName)
+                                        : ShortcutText(name, QString());
+    const int parentId = GetIDFromKey(parentKey);
+    Nodule& parent = m_doc.nodules.Item(parentId);
+    const QString key = BuildConversationKey(TypeLetter::AlternativeShort, id);
+    m_tree.Add(parentKey, key, text, TreeIcon::AlternativeShortCut);
+    AlternativeShort& s = m_doc.alternativeShorts.AddAndCreate(id, parentId, targetId);
+    parent.alternativeShorts.Add(m_doc.alternativeShorts.ItemPtr(s.objectID));
+    parent.childType = TypeLetter::Alternative;
+    AttachBelow(parent);
+    return key;
+}
+
+QString ConversationTree::AddNodeAside(const QString& parentKey, const QString&, int requestedId,
+                                       const QString& name) {
+    const int id = AllocateId(requestedId);
+    const QString text = name.isEmpty() ? m_doc.NextAsideName() : name;
+    const int parentId = GetIDFromKey(parentKey);
+    Nodule& parent = m_doc.nodules.Item(parentId);
+    const QString key = BuildConversationKey(TypeLetter::Aside, id);
+    m_tree.Add(parentKey, key, text, TreeIcon::Aside);
+    m_doc.Asides.Add(id, parentId, text);
+    parent.asideID = id;
+    parent.asideType = TypeLetter::Aside;
+    return key;
+}
+
+QString ConversationTree::AddNodeAsideShort(const QString& parentKey, const QString& targetKey, int requestedId,
+                                            const QString& name) {
+    const int id = AllocateId(requestedId);
+    int targetId = GetIDFromKey(targetKey);
+    if (GetObjectTypeFromKey(targetKey) == TypeLetter::AsideShort) targetId = m_doc.AsideShorts.Item(targetId).asideID;
+    const QString text = name.isEmpty() ? ShortcutText(name, m_doc.Asides.Item(targetId).txtName)
+                                        : ShortcutText(name, QString());
+    const int parentId = GetIDFromKey(parentKey);
+    Nodule& parent = m_doc.nodules.Item(parentId);
+    const QString key = BuildConversationKey(TypeLetter::AsideShort, id);
+    m_tree.Add(parentKey, key, text, TreeIcon::AsideShortCut);
+    m_doc.AsideShorts.AddAndCreate(id, parentId, targetId);
+    parent.asideID = id;
+    parent.asideType = TypeLetter::AsideShort;
+    return key;
+}
+
+void ConversationTree::RefreshShortcutNodes() {
+    for (NoduleShort& s : m_doc.noduleShorts) {
+        Nodule& target = m_doc.nodules.Item(s.noduleID);
+        const QString key = BuildConversationKey(TypeLetter::NoduleShort, s.objectID);
+        m_tree.SetText(key, kShortcutTextPrefix + target.txtName);
+        if (target.toNodeID == 0 && !target.HasResponses()) {
+            m_tree.SetImage(key, TreeIcon::NoduleConclusionShortCut);
+            if (!target.conclusion) {
+                target.conclusion = true;
+                m_tree.SetImage(NoduleKey(target.objectID), TreeIcon::NoduleConclusion);
+            }
+        }
+    }
+    for (AlternativeShort& s : m_doc.alternativeShorts)
+        m_tree.SetText(BuildConversationKey(TypeLetter::AlternativeShort, s.objectID),
+                       kShortcutTextPrefix + m_doc.alternatives.Item(s.alternativeID).txtName);
+    for (asideShort& s : m_doc.AsideShorts)
+        m_tree.SetText(BuildConversationKey(TypeLetter::AsideShort, s.objectID),
+                       kShortcutTextPrefix + m_doc.Asides.Item(s.asideID).txtName);
+}
+
+void ConversationTree::DetachNodule(Nodule& c) {
+    if (c.parentType == TypeLetter::Nodule) {
+        Nodule& p = m_doc.nodules.Item(c.parentID);
+        p.childType = TypeLetter::None;
+        p.toNodeID = 0;
+        p.toNodeType = TypeLetter::None;
+    } else if (c.parentType == TypeLetter::Alternative) {
+        Alternative& r = m_doc.alternatives.Item(c.parentID);
+        r.toNodeID = 0;
+        r.toNodeType = TypeLetter::None;
+    } else {
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("The root Character Comment cannot move."));
+    }
+}
+
+QString ConversationTree::MoveNodeNodule(const QString& newParentKey, const QString& commentKey) {
+    Nodule& c = m_doc.nodules.Item(GetIDFromKey(commentKey));
+    const QChar letter = GetObjectTypeFromKey(newParentKey);
+    const int parentId = GetIDFromKey(newParentKey);
+    if (c.parentType == TypeLetter::Conversation)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("The root Character Comment cannot move."));
+    if (letter != TypeLetter::Nodule && letter != TypeLetter::Alternative)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("A Character Comment cannot go below ") + newParentKey);
+    m_tree.SetParent(commentKey, newParentKey);
+    DetachNodule(c);
+    if (letter == TypeLetter::Nodule) {
+        Nodule& p = m_doc.nodules.Item(parentId);
+        p.childType = TypeLetter::Nodule;
+        p.toNodeID = c.objectID;
+        p.toNodeType = TypeLetter::Nodule;
+        AttachBelow(p);
+    } else {
+        Alternative& r = m_doc.alternatives.Item(parentId);
+        r.toNodeID = c.objectID;
+        r.toNodeType = TypeLetter::Nodule;
+    }
+    c.parentID = parentId;
+    c.parentType = letter;
+    return commentKey;
+}
+
+QString ConversationTree::MoveNodeAlternative(const QString& newParentKey, const QString& responseKey) {
+    const int id = GetIDFromKey(responseKey);
+    Alternative& r = m_doc.alternatives.Item(id);
+    Nodule& target = m_doc.nodules.Item(GetIDFromKey(newParentKey));
+    m_tree.SetParent(responseKey, newParentKey);
+    Nodule& old = m_doc.nodules.Item(r.parentID);
+    auto shared = old.alternatives.ItemPtr(id);
+    old.alternatives.Remove(id);
+    if (!old.HasResponses()) old.childType = TypeLetter::None;
+    target.alternatives.Add(shared);
+    target.childType = TypeLetter::Alternative;
+    r.parentID = target.objectID;
+    AttachBelow(target);
+    return responseKey;
+}
+
+QString ConversationTree::MoveNodeAside(const QString& newParentKey, const QString& tipKey) {
+    aside& t = m_doc.Asides.Item(GetIDFromKey(tipKey));
+    Nodule& target = m_doc.nodules.Item(GetIDFromKey(newParentKey));
+    m_tree.SetParent(tipKey, newParentKey);
+    Nodule& old = m_doc.nodules.Item(t.noduleID);
+    old.asideID = 0;
+    old.asideType = TypeLetter::None;
+    target.asideID = t.objectID;
+    target.asideType = TypeLetter::Aside;
+    t.noduleID = target.objectID;
+    return tipKey;
+}
+
+bool ConversationTree::IsNoduleAncestor(const Nodule& a, const Nodule& c) const {
+    const Nodule* at = &c;
+    while (true) {
+        if (at == &a || at->objectID == a.objectID) return true;
+        if (at->parentType == TypeLetter::Conversation || at->objectID == m_doc.RootNodeID) return false;
+        int above = at->parentID;
+        if (at->parentType != TypeLetter::Nodule) {
+            const Alternative* r = m_doc.alternatives.Find(at->parentID);
+            if (!r) return false;
+            above = r->parentID;
+        }
+        at = m_doc.nodules.Find(above);
+        if (!at) return false;
+    }
+}
+
+Alternative* ConversationTree::ParentAlternativeOf(const Nodule& c) const {
+    const Nodule* at = &c;
+    while (true) {
+        if (at->parentType == TypeLetter::Conversation || at->objectID == m_doc.RootNodeID) return nullptr;
+        if (at->parentType != TypeLetter::Nodule) return m_doc.alternatives.Find(at->parentID);
+        at = m_doc.nodules.Find(at->parentID);
+        if (!at) return nullptr;
+    }
+}
+
+bool ConversationTree::IsAlternativeAncestor(const Alternative& r, const Alternative* a) const {
+    while (a) {
+        if (a == &r || a->objectID == r.objectID) return true;
+        const Nodule* c = m_doc.nodules.Find(a->parentID);
+        if (!c || c->objectID == m_doc.RootNodeID || c->parentType == TypeLetter::Conversation) return false;
+        a = ParentAlternativeOf(*c);
+    }
+    return false;
+}
+
+Nodule& ConversationTree::HolderOf(const NoduleShort& s) const {
+    if (s.parentType == TypeLetter::Nodule) return m_doc.nodules.Item(s.parentID);
+    return m_doc.nodules.Item(m_doc.alternatives.Item(s.parentID).parentID);
+}
+
+void ConversationTree::RemoveTreeNode(const QString& key) {
+    m_tree.Remove(key);
+    if (m_views) m_views->ShowBlankEditor();
+}
+
+// What one removal takes away: a comment or a response with everything below it,
+// or a single tip or shortcut. A shortcut that stands inside it goes with it; an
+// object with a shortcut outside it is moved there instead of being removed.
+struct ConversationTree::Scope {
+    QChar letter;
+    int id;
+};
+
+// Runs one removal without recursion, so that very long chains of comments cannot
+// exhaust the stack. Pending steps sit on an explicit stack and read the document
+// only when they run.
+class ConversationTree::Removal {
+public:
+    Removal(ConversationTree& ops, Scope scope) : m_ops(ops), m_doc(ops.m_doc), m_scope(scope) {}
+
+    void Run(QChar letter, int id) {
+        m_steps.push_back({Step::Start, letter, id});
+        while (!m_steps.empty()) {
+            const Step step = m_steps.back();
+            m_steps.pop_back();
+            if (step.kind == Step::Start) StartStep(step.letter, step.id);
+            else if (step.kind == Step::Finish) FinishStep(step.letter, step.id);
+            else RemoveResponseShortcutsOf(step.id);
+        }
+    }
+
+private:
+    struct Step {
+        enum Kind { Start, Finish, ResponseShortcuts } kind;
+        QChar letter;
+        int id;
+    };
+
+    // Whether a comment lies inside what is being removed.
+    bool Inside(const Nodule& h) const {
+        if (m_scope.letter == TypeLetter::Nodule) {
+            const Nodule* top = m_doc.nodules.Find(m_scope.id);
+            return top && m_ops.IsNoduleAncestor(*top, h);
+        }
+        if (m_scope.letter == TypeLetter::Alternative) {
+            const Alternative* top = m_doc.alternatives.Find(m_scope.id);
+            return top && m_ops.IsAlternativeAncestor(*top, m_ops.ParentAlternativeOf(h));
+        }
+        return false;
+    }
+
+    void StartStep(QChar letter, int id) {
+        if (letter == TypeLetter::Nodule) StartNodule(id);
+        else if (letter == TypeLetter::Alternative) StartAlternative(id);
+        else if (letter == TypeLetter::NoduleShort) RemoveNoduleShort(id);
+        else if (letter == TypeLetter::AlternativeShort) RemoveAlternativeShort(id);
+        else if (letter == TypeLetter::Aside) RemoveAside(id);
+        else if (letter == TypeLetter::AsideShort) RemoveAsideShort(id);
+    }
+
+    void FinishStep(QChar letter, int id) {
+        if (letter == TypeLetter::Nodule) FinishNodule(id);
+        else FinishAlternative(id);
+    }
+
+    void StartNodule(int id) {
+        Nodule* c = m_doc.nodules.Find(id);
+        if (!c) return;
+        for (int sid : m_doc.noduleShorts.IdsTargeting(id)) {
+            const NoduleShort& s = m_doc.noduleShorts.Item(sid);
+            if (Inside(m_ops.HolderOf(s))) continue;
+            const QString place = BuildConversationKey(s.parentType, s.parentID);
+            RemoveNoduleShort(sid);
+            m_ops.MoveNodeNodule(place, NoduleKey(id));
+            return;
+        }
+        m_steps.push_back({Step::Finish, TypeLetter::Nodule, id});
+        if (c->childType == TypeLetter::Alternative) {
+            m_steps.push_back({Step::ResponseShortcuts, TypeLetter::Nodule, id});
+            const std::vector<int> responses = c->alternatives.Ids();
+            for (auto it = responses.rbegin(); it != responses.rend(); ++it)
+                m_steps.push_back({Step::Start, TypeLetter::Alternative, *it});
+        } else if (c->childType == TypeLetter::Nodule && c->toNodeID != 0) {
+            m_steps.push_back({Step::Start, c->toNodeType, c->toNodeID});
+        }
+    }
+
+    void FinishNodule(int id) {
+        Nodule& c = m_doc.nodules.Item(id);
+        if (c.asideType == TypeLetter::Aside) RemoveAside(c.asideID);
+        else if (c.asideType == TypeLetter::AsideShort) RemoveAsideShort(c.asideID);
+        m_ops.RemoveTreeNode(NoduleKey(id));
+        if (c.parentType == TypeLetter::Nodule || c.parentType == TypeLetter::Alternative) m_ops.DetachNodule(c);
+        m_doc.nodules.Remove(id);
+    }
+
+    void StartAlternative(int id) {
+        Alternative* r = m_doc.alternatives.Find(id);
+        if (!r) return;
+        for (int sid : m_doc.alternativeShorts.IdsTargeting(id)) {
+            const AlternativeShort& s = m_doc.alternativeShorts.Item(sid);
+            const Nodule& h = m_doc.nodules.Item(s.parentID);
+            if (Inside(h) || m_ops.IsAlternativeAncestor(*r, m_ops.ParentAlternativeOf(h))) continue;
+            const QString place = NoduleKey(h.objectID);
+            RemoveAlternativeShort(sid);
+            m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id));
+            return;
+        }
+        m_steps.push_back({Step::Finish, TypeLetter::Alternative, id});
+        if (r->toNodeID != 0 && (r->toNodeType == TypeLetter::Nodule || r->toNodeType == TypeLetter::NoduleShort))
+            m_steps.push_back({Step::Start, r->toNodeType, r->toNodeID});
+    }
+
+    void FinishAlternative(int id) {
+        Alternative& r = m_doc.alternatives.Item(id);
+        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::Alternative, id));
+        Nodule& c = m_doc.nodules.Item(r.parentID);
+        c.alternatives.Remove(id);
+        if (!c.HasResponses()) c.childType = TypeLetter::None;
+        m_doc.alternatives.Remove(id);
+    }
+
+    void RemoveResponseShortcutsOf(int commentId) {
+        Nodule* c = m_doc.nodules.Find(commentId);
+        if (!c) return;
+        for (int sid : c->alternativeShorts.Ids()) RemoveAlternativeShort(sid);
+    }
+
+    void RemoveNoduleShort(int id) {
+        NoduleShort& s = m_doc.noduleShorts.Item(id);
+        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::NoduleShort, id));
+        if (s.parentType != TypeLetter::Nodule) {
+            Alternative& r = m_doc.alternatives.Item(s.parentID);
+            r.toNodeID = 0;
+            r.toNodeType = TypeLetter::None;
+        } else {
+            Nodule& p = m_doc.nodules.Item(s.parentID);
+            p.toNodeID = 0;
+            p.toNodeType = TypeLetter::None;
+            p.childType = TypeLetter::None;
+        }
+        m_doc.noduleShorts.Remove(id);
+    }
+
+    void RemoveAlternativeShort(int id) {
+        AlternativeShort& s = m_doc.alternativeShorts.Item(id);
+        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::AlternativeShort, id));
+        Nodule& c = m_doc.nodules.Item(s.parentID);
+        c.alternativeShorts.Remove(id);
+        if (!c.HasResponses()) c.childType = TypeLetter::None;
+        m_doc.alternativeShorts.Remove(id);
+    }
+
+    void RemoveAside(int id) {
+        aside& t = m_doc.Asides.Item(id);
+        // Tip Shortcuts inside the removal go with it; the first one outside it
+        // takes the tip's place, so no Tip Shortcut is left without its tip.
+        for (int sid : m_doc.AsideShorts.IdsTargeting(id)) {
+            const asideShort& s = m_doc.AsideShorts.Item(sid);
+            const int holder = s.parentID;
+            const bool inside = Inside(m_doc.nodules.Item(holder));
+            RemoveAsideShort(sid);
+            if (inside) continue;
+            m_ops.MoveNodeAside(NoduleKey(holder), BuildConversationKey(TypeLetter::Aside, id));
+            return;
+        }
+        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::Aside, id));
+        Nodule& c = m_doc.nodules.Item(t.noduleID);
+        c.asideID = 0;
+        c.asideType = TypeLetter::None;
+        m_doc.Asides.Remove(id);
+    }
+
+    void RemoveAsideShort(int id) {
+        asideShort& s = m_doc.AsideShorts.Item(id);
+        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::AsideShort, id));
+        Nodule& c = m_doc.nodules.Item(s.parentID);
+        c.asideID = 0;
+        c.asideType = TypeLetter::None;
+        m_doc.AsideShorts.Remove(id);
+    }
+
+    ConversationTree& m_ops;
+    ConversationDocument& m_doc;
+    Scope m_scope;
+    std::vector<Step> m_steps;
+};
+
+namespace {
+int IdOfKind(const QString& key, QChar letter) {
+    if (GetObjectTypeFromKey(key) != letter)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("The node %1 is not of the expected kind.").arg(key));
+    return GetIDFromKey(key);
+}
+}  // namespace
+
+#define TALVERO_REMOVE(Name, Letter)                                   \
+    void ConversationTree::Name(const QString& key) {                 \
+        const int id = IdOfKind(ResolveKey(key), Letter);               \
+        Removal(*this, Scope{Letter, id}).Run(Letter, id);              \
+    }
+TALVERO_REMOVE(RemoveNodeNodule, TypeLetter::Nodule)
+TALVERO_REMOVE(RemoveNodeAlternative, TypeLetter::Alternative)
+TALVERO_REMOVE(RemoveNodeNoduleShort, TypeLetter::NoduleShort)
+TALVERO_REMOVE(RemoveNodeAlternativeShort, TypeLetter::AlternativeShort)
+TALVERO_REMOVE(RemoveNodeAside, TypeLetter::Aside)
+TALVERO_REMOVE(RemoveNodeAsideShort, TypeLetter::AsideShort)
+#undef TALVERO_REMOVE
+
+Agent& ConversationTree::AddNewAgentToList(const QString& name, int requestedId, int characterID) {
+    const QString text = name.isEmpty() ? m_doc.NextCharacterName() : name;
+    const int id = AllocateId(requestedId);
+    Agent& a = m_doc.Agents.Add(id, text, characterID);
+    if (m_views) m_views->CharacterAdded(a);
+    return a;
+}
+
+void ConversationTree::RemoveAgent(int id) {
+    if (m_views) m_views->ShowBlankEditor();
+    for (Nodule& c : m_doc.nodules)
+        if (c.agentID == id) c.agentID = 0;
+    for (aside& t : m_doc.Asides)
+        if (t.agentID == id) t.agentID = 0;
+    m_doc.Agents.Remove(id);
+    if (m_views) m_views->CharacterRemoved(id);
+}
+
+void ConversationTree::ClearConversation() {
+    // Everything goes, so no object needs rescuing: empty the tree and the lists
+    // in one step each. This cannot fail, even on a half-read document.
+    if (m_views) m_views->ShowBlankEditor();
+    m_tree.Clear();
+    m_doc.Clear();
+    if (m_views) m_views->CharactersCleared();
+}
+
+}  // namespace talvero

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "editing/KeyedTree.h"
+#include "model/ConversationDocument.h"
+
+namespace talvero {
+
+// What the window shows beside the tree, told about changes the operations make.
+class DocumentViews {
+public:
+    virtual ~DocumentViews() = default;
+    // A node was removed: the property panel shows the blank editor.
+    virtual void ShowBlankEditor() {}
+    // A Character was added: its entry goes to the end of the list and is selected.
+    virtual void CharacterAdded(const Agent&) {}
+    // A Character was removed: its entry leaves the list.
+    virtual void CharacterRemoved(int) {}
+    // The whole list was emptied.
+    virtual void CharactersCleared() {}
+};
+
+// Every operation that changes the shape of a conversation. Each keeps the
+// document and the tree in step: every node but the root stands for one object
+// and carries the object's tree key. Add operations return the new node's key.
+class ConversationTree {
+public:
+    ConversationTree(ConversationDocument& document, KeyedTree& tree, DocumentViews* views = nullptr);
+
+    ConversationDocument& Document() const { return m_doc; }
+    KeyedTree& Tree() const { return m_tree; }
+    void SetViews(DocumentViews* views) { m_views = views; }
+
+    QString BuildConversation();
+    QString AddTreeNode(const QString& parentKey, const QString& key, const QString& text, const QString& image);
+
+    QString AddNodeNodule(const QString& parentKey, const QString& sourceKey, int requestedId, const QString& name,
+                          bool endpoint);
+    QString AddNodeNoduleShort(const QString& parentKey, const QString& targetKey, int requestedId,
+                               const QString& name, bool endpoint, bool interrupt);
+    QString AddNodeAlternative(const QString& parentKey, const QString& sourceKey, int requestedId,
+                               const QString& name);
+    QString AddNodeAlternativeShort(const QString& parentKey, const QString& targetKey, int requestedId,
+                                    const QString& name);
+    QString AddNodeAside(const QString& parentKey, const QString& sourceKey, int requestedId, const QString& name);
+    QString AddNodeAsideShort(const QString& parentKey, const QString& targetKey, int requestedId,
+                              const QString& name);
+
+    void UpdateNoduleShortIcons(const Nodule& target);
+    // Gives every shortcut node its final text and marks the targets of comment
+    // shortcuts that have nothing below them as endpoints.
+    void RefreshShortcutNodes();
+
+    QString MoveNodeNodule(const QString& newParentKey, const QString& commentKey);
+    QString MoveNodeAlternative(const QString& newParentKey, const QString& responseKey);
+    QString MoveNodeAside(const QString& newParentKey, const QString& tipKey);
+
+    // Remove the object of the node with everything below it; an empty key means
+    // the tree's selected node. An object that a shortcut outside the removal
+    // refers to is moved to that shortcut's place instead.
+    void RemoveNodeNodule(const QString& key = QString());
+    void RemoveNodeAlternative(const QString& key = QString());
+    void RemoveNodeNoduleShort(const QString& key = QString());
+    void RemoveNodeAlternativeShort(const QString& key = QString());
+    void RemoveNodeAside(const QString& key = QString());
+    void RemoveNodeAsideShort(const QString& key = QString());
+    void RemoveTreeNode(const QString& key);
+
+    bool IsNoduleAncestor(const Nodule& a, const Nodule& c) const;
+    Alternative* ParentAlternativeOf(const Nodule& c) const;
+    bool IsAlternativeAncestor(const Alternative& r, const Alternative* a) const;
+
+    // Characters.
+    Agent& AddNewAgentToList(const QString& name, int requestedId, int characterID);
+    void RemoveAgent(int id);
+
+    // Empties the tree, the character list and the document.
+    void ClearConversation();
+
+    // The comment under which a comment shortcut stands.
+    Nodule& HolderOf(const NoduleShort& s) const;
+    // The tree key of a comment's node.
+    static QString NoduleKey(int id);
+
+private:
+    struct Scope;
+    class Removal;
+
+    int AllocateId(int requestedId);
+    void AttachBelow(Nodule& parent);
+    void DetachNodule(Nodule& c);
+    QString ShortcutText(const QString& name, const QString& targetName) const;
+    QString ResolveKey(const QString& key) const;
+
+    ConversationDocument& m_doc;
+    KeyedTree& m_tree;
+    DocumentViews* m_views;
+};
+
+}  // namespace talvero

@@ -1,0 +1,129 @@
+#include "editing/MemoryTree.h"
+
+#include "diag/TalveroError.h"
+
+#include <vector>
+
+namespace talvero {
+
+MemoryTree::MemoryTree() = default;
+
+MemoryTree::~MemoryTree() { Clear(); }
+
+MemoryTree::Node* MemoryTree::Lookup(const QString& key) const {
+    Node* n = m_nodes.value(key, nullptr);
+    if (!n) Fail(ErrorNumber::KeyNotFound, QStringLiteral("Element not found: ") + key);
+    return n;
+}
+
+void MemoryTree::Link(Node* parent, Node* child) {
+    child->parent = parent;
+    child->prev = parent->lastChild;
+    child->next = nullptr;
+    if (parent->lastChild) parent->lastChild->next = child;
+    else parent->firstChild = child;
+    parent->lastChild = child;
+    ++parent->childCount;
+}
+
+void MemoryTree::Unlink(Node* child) {
+    Node* parent = child->parent;
+    if (child->prev) child->prev->next = child->next;
+    else parent->firstChild = child->next;
+    if (child->next) child->next->prev = child->prev;
+    else parent->lastChild = child->prev;
+    --parent->childCount;
+    child->parent = child->prev = child->next = nullptr;
+}
+
+void MemoryTree::Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) {
+    Node* parent = parentKey.isEmpty() ? &m_root : Lookup(parentKey);
+    if (m_nodes.contains(key))
+        Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
+    auto* n = new Node;
+    n->key = key;
+    n->text = text;
+    n->image = image;
+    Link(parent, n);
+    m_nodes.insert(key, n);
+}
+
+bool MemoryTree::Contains(const QString& key) const { return m_nodes.contains(key); }
+
+void MemoryTree::DeleteSubtree(Node* top) {
+    std::vector<Node*> pending{top};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        for (Node* c = n->firstChild; c; c = c->next) pending.push_back(c);
+        m_nodes.remove(n->key);
+        if (n->key == m_selected) m_selected.clear();
+        if (n->key == m_dropHighlight) m_dropHighlight.clear();
+        delete n;
+    }
+}
+
+void MemoryTree::Remove(const QString& key) {
+    Node* n = Lookup(key);
+    Unlink(n);
+    DeleteSubtree(n);
+}
+
+void MemoryTree::Clear() {
+    for (Node* n : std::as_const(m_nodes)) delete n;
+    m_nodes.clear();
+    m_root.firstChild = m_root.lastChild = nullptr;
+    m_root.childCount = 0;
+    m_selected.clear();
+    m_dropHighlight.clear();
+}
+
+int MemoryTree::Count() const { return static_cast<int>(m_nodes.size()); }
+
+QString MemoryTree::Text(const QString& key) const { return Lookup(key)->text; }
+void MemoryTree::SetText(const QString& key, const QString& text) { Lookup(key)->text = text; }
+QString MemoryTree::Image(const QString& key) const { return Lookup(key)->image; }
+void MemoryTree::SetImage(const QString& key, const QString& image) { Lookup(key)->image = image; }
+
+QString MemoryTree::ParentKey(const QString& key) const {
+    Node* p = Lookup(key)->parent;
+    return p == &m_root ? QString() : p->key;
+}
+
+void MemoryTree::SetParent(const QString& key, const QString& newParentKey) {
+    Node* n = Lookup(key);
+    Node* parent = newParentKey.isEmpty() ? &m_root : Lookup(newParentKey);
+    for (Node* a = parent; a; a = a->parent)
+        if (a == n) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
+    Unlink(n);
+    Link(parent, n);
+}
+
+QStringList MemoryTree::ChildKeys(const QString& key) const {
+    const Node* n = key.isEmpty() ? &m_root : Lookup(key);
+    QStringList keys;
+    keys.reserve(n->childCount);
+    for (const Node* c = n->firstChild; c; c = c->next) keys.append(c->key);
+    return keys;
+}
+
+int MemoryTree::ChildCount(const QString& key) const { return (key.isEmpty() ? &m_root : Lookup(key))->childCount; }
+
+void MemoryTree::EnsureVisible(const QString& key) {
+    // Ancestors of an expanded node are expanded already, so stop at the first.
+    for (Node* a = Lookup(key)->parent; a && a != &m_root && !a->expanded; a = a->parent) a->expanded = true;
+}
+
+bool MemoryTree::IsExpanded(const QString& key) const { return Lookup(key)->expanded; }
+
+void MemoryTree::SetSelectedKey(const QString& key) {
+    if (!key.isEmpty()) Lookup(key);
+    m_selected = key;
+}
+
+void MemoryTree::SetDropHighlightKey(const QString& key) {
+    if (!key.isEmpty()) Lookup(key);
+    m_dropHighlight = key;
+}
+
+}  // namespace talvero

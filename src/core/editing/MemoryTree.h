@@ -1,0 +1,76 @@
+#pragma once
+
+#include "editing/KeyedTree.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace talvero {
+
+// A plain in-memory keyed tree: children are a doubly linked list, so adding,
+// moving and removing a node cost the same however many siblings it has.
+class MemoryTree : public KeyedTree {
+public:
+    MemoryTree();
+    ~MemoryTree() override;
+
+    void Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) override;
+    bool Contains(const QString& key) const override;
+    void Remove(const QString& key) override;
+    void Clear() override;
+    int Count() const override;
+    QString Text(const QString& key) const override;
+    void SetText(const QString& key, const QString& text) override;
+    QString Image(const QString& key) const override;
+    void SetImage(const QString& key, const QString& image) override;
+    QString ParentKey(const QString& key) const override;
+    void SetParent(const QString& key, const QString& newParentKey) override;
+    QStringList ChildKeys(const QString& key) const override;
+    int ChildCount(const QString& key) const override;
+    void EnsureVisible(const QString& key) override;
+    QString SelectedKey() const override { return m_selected; }
+    void SetSelectedKey(const QString& key) override;
+    QString DropHighlightKey() const override { return m_dropHighlight; }
+    void SetDropHighlightKey(const QString& key) override;
+
+    bool IsExpanded(const QString& key) const;
+
+    // Visits every node in tree order (parents before children) without recursion.
+    template <class Visit>  // Visit(const QString& key, int depth)
+    void Walk(Visit visit) const {
+        struct Frame { const Node* node; int depth; };
+        std::vector<Frame> stack;
+        for (const Node* n = m_root.lastChild; n; n = n->prev) stack.push_back({n, 0});
+        while (!stack.empty()) {
+            Frame f = stack.back();
+            stack.pop_back();
+            visit(f.node->key, f.depth);
+            for (const Node* c = f.node->lastChild; c; c = c->prev) stack.push_back({c, f.depth + 1});
+        }
+    }
+
+private:
+    struct Node {
+        QString key, text, image;
+        Node* parent = nullptr;
+        Node* firstChild = nullptr;
+        Node* lastChild = nullptr;
+        Node* prev = nullptr;
+        Node* next = nullptr;
+        int childCount = 0;
+        bool expanded = false;
+    };
+
+    Node* Lookup(const QString& key) const;
+    void Link(Node* parent, Node* child);
+    void Unlink(Node* child);
+    void DeleteSubtree(Node* top);
+
+    Node m_root;  // holds the top-level nodes
+    QHash<QString, Node*> m_nodes;
+    QString m_selected;
+    QString m_dropHighlight;
+};
+
+}  // namespace talvero

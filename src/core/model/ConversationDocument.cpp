@@ -1,0 +1,119 @@
+#include "model/ConversationDocument.h"
+
+#include <climits>
+
+namespace talvero {
+
+ConversationDocument::ConversationDocument() {
+    Agents.SetTracker(this);
+    nodules.SetTracker(this);
+    alternatives.SetTracker(this);
+    noduleShorts.SetTracker(this);
+    alternativeShorts.SetTracker(this);
+    Asides.SetTracker(this);
+    AsideShorts.SetTracker(this);
+}
+
+ConversationDocument::~ConversationDocument() {
+    Agents.SetTracker(nullptr);
+    nodules.SetTracker(nullptr);
+    alternatives.SetTracker(nullptr);
+    noduleShorts.SetTracker(nullptr);
+    alternativeShorts.SetTracker(nullptr);
+    Asides.SetTracker(nullptr);
+    AsideShorts.SetTracker(nullptr);
+}
+
+void ConversationDocument::IdAdded(int id) {
+    if (++m_holders[id] == 1 && (m_holders.size() == 1 || id > m_maxId)) {
+        m_maxId = id;
+        m_maxStale = false;
+    }
+}
+
+void ConversationDocument::IdRemoved(int id) {
+    auto it = m_holders.find(id);
+    if (it == m_holders.end()) return;
+    if (--it->second == 0) {
+        m_holders.erase(it);
+        if (id == m_maxId) m_maxStale = true;
+    }
+}
+
+int ConversationDocument::NextObjectID() {
+    if (m_holders.empty()) {
+        m_maxStale = false;
+        m_maxId = 0;
+        return 1;
+    }
+    if (m_maxStale) {
+        // Walk down from the old largest identifier, but never further than the
+        // number of identifiers held; past that one pass over them is cheaper.
+        const size_t limit = m_holders.size();
+        int candidate = m_maxId;
+        bool found = false;
+        for (size_t step = 0; step < limit && candidate > INT_MIN; ++step) {
+            --candidate;
+            if (m_holders.count(candidate)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            candidate = INT_MIN;
+            for (const auto& entry : m_holders) candidate = std::max(candidate, entry.first);
+        }
+        m_maxId = candidate;
+        m_maxStale = false;
+    }
+    if (m_maxId < 1) return 1;
+    if (m_maxId < INT_MAX) return m_maxId + 1;
+    // The largest identifier is taken: hand out the lowest free positive one.
+    int id = 1;
+    while (m_holders.count(id)) ++id;
+    return id;
+}
+
+bool ConversationDocument::IsSharedIdHeld(int id) const {
+    auto it = m_holders.find(id);
+    if (it == m_holders.end()) return false;
+    return it->second > (alternativeShorts.Contains(id) ? 1 : 0);
+}
+
+int ConversationDocument::ClaimObjectID(int requested) {
+    return IsSharedIdHeld(requested) ? NextObjectID() : requested;
+}
+
+void ConversationDocument::Clear() {
+    // Responses and response shortcuts are shared with their comments' lists:
+    // clear the comments first so nothing outlives the document's own lists.
+    nodules.Clear();
+    alternatives.Clear();
+    alternativeShorts.Clear();
+    noduleShorts.Clear();
+    Asides.Clear();
+    AsideShorts.Clear();
+    Agents.Clear();
+    m_holders.clear();
+    m_maxId = 0;
+    m_maxStale = false;
+    characterIndex = noduleIndex = alternativeIndex = asideIndex = objectiveIndex = 0;
+    FilePath.clear();
+    FileName.clear();
+    ConversationName.clear();
+    ConversationIntro.clear();
+}
+
+namespace {
+QString Numbered(const char* base, int& counter) {
+    ++counter;
+    return QLatin1String(base) + QLatin1Char(' ') + QString::number(counter);
+}
+}  // namespace
+
+QString ConversationDocument::NextNoduleName() { return Numbered("New Character Comment", noduleIndex); }
+QString ConversationDocument::NextAlternativeName() { return Numbered("New Learner Response", alternativeIndex); }
+QString ConversationDocument::NextAsideName() { return Numbered("New Coaching Tip", asideIndex); }
+QString ConversationDocument::NextCharacterName() { return Numbered("New Character", characterIndex); }
+
+}  // namespace talvero

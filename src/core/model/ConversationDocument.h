@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/ConversationObjects.h"
+
+#include <unordered_map>
+
+namespace talvero {
+
+// The open document: the seven collections, the conversation's own properties and
+// the default-name counters. Identifier questions are answered from a count of the
+// identifiers held, kept up to date by the collections, never by scanning them.
+class ConversationDocument : private IdTracker {
+public:
+    ConversationDocument();
+    ConversationDocument(const ConversationDocument&) = delete;
+    ConversationDocument& operator=(const ConversationDocument&) = delete;
+    ~ConversationDocument() override;
+
+    AgentColl Agents;
+    NoduleColl nodules;
+    AlternativeColl alternatives;
+    NoduleShortColl noduleShorts;
+    AlternativeShortColl alternativeShorts;
+    AsideColl Asides;
+    AsideShortColl AsideShorts;
+
+    int RootNodeID = 0;
+    QString FilePath;  // folder of the document, ending with the path separator
+    QString FileName;  // without its extension
+    QString ConversationName;
+    QString ConversationIntro;
+    QString ConversationBackground = QStringLiteral("Conference Room");
+
+    // Default-name counters (32-bit: a long-lived document may need more than
+    // 32,767 default names).
+    int characterIndex = 0;
+    int noduleIndex = 0;
+    int alternativeIndex = 0;
+    int asideIndex = 0;
+    int objectiveIndex = 0;
+
+    // 1 plus the largest identifier held by any object (at least 1).
+    int NextObjectID();
+    // The requested identifier when no object other than a Response Shortcut holds
+    // it, otherwise NextObjectID().
+    int ClaimObjectID(int requested);
+    // Whether an object of the shared identifier space (every kind except Response
+    // Shortcuts) holds the identifier.
+    bool IsSharedIdHeld(int id) const;
+
+    // Empties the seven collections, zeroes the counters and the file and
+    // conversation texts; RootNodeID and the background keep their values.
+    void Clear();
+
+    // Default names: raise the counter, then base text, a blank and the counter.
+    QString NextNoduleName();
+    QString NextAlternativeName();
+    QString NextAsideName();
+    QString NextCharacterName();
+
+private:
+    void IdAdded(int id) override;
+    void IdRemoved(int id) override;
+
+    std::unordered_map<int, int> m_holders;  // identifier -> number of objects holding it
+    int m_maxId = 0;                          // largest held identifier, valid unless m_maxStale
+    bool m_maxStale = false;
+};
+
+}  // namespace talvero

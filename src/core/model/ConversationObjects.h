@@ -1,0 +1,164 @@
+#pragma once
+
+#include "model/KeyedCollection.h"
+#include "model/TypeLetters.h"
+
+#include <QString>
+
+#include <unordered_map>
+#include <vector>
+
+namespace talvero {
+
+// Shortcut identifiers per target identifier, in the order the shortcuts were added.
+class TargetIndex {
+public:
+    void Insert(int target, int id) { m_map[target].push_back(id); }
+    void Erase(int target, int id);
+    const std::vector<int>& Of(int target) const;
+    void Clear() { m_map.clear(); }
+
+private:
+    std::unordered_map<int, std::vector<int>> m_map;
+};
+
+// A Character.
+struct Agent {
+    int objectID = 0;
+    QString txtName;
+    int characterID = 0;  // picture set code; 0 = none chosen
+};
+
+// A Learner Response.
+struct Alternative {
+    QString txtName;
+    QString txtText;
+    int objectID = 0;
+    int toNodeID = 0;
+    QChar toNodeType;  // Nodule or NoduleShort; None while it leads nowhere
+    int parentID = 0;  // the comment it answers
+};
+
+// A Response Shortcut.
+struct AlternativeShort {
+    int alternativeID = 0;
+    int objectID = 0;
+    int parentID = 0;
+};
+
+class AlternativeColl : public KeyedCollection<Alternative> {
+public:
+    using KeyedCollection::Add;
+    Alternative& AddAndCreate(int objectID, int parentID, const QString& txtName);
+};
+
+class AlternativeShortColl : public KeyedCollection<AlternativeShort> {
+public:
+    using KeyedCollection::Add;
+    AlternativeShort& AddAndCreate(int objectID, int parentID, int alternativeID);
+    // Response Shortcuts whose target is the given response, in collection order.
+    std::vector<int> IdsTargeting(int alternativeID) const;
+    void Retarget(AlternativeShort& s, int alternativeID);
+
+protected:
+    void Added(AlternativeShort& s) override { m_byTarget.Insert(s.alternativeID, s.objectID); }
+    void Removed(AlternativeShort& s) override { m_byTarget.Erase(s.alternativeID, s.objectID); }
+
+private:
+    TargetIndex m_byTarget;
+};
+
+// A Character Comment.
+struct Nodule {
+    QString txtName;
+    int objectID = 0;
+    int agentID = 0;
+    QString txtText;
+    int parentID = 0;
+    QChar parentType;  // Conversation, Alternative or Nodule
+    AlternativeColl alternatives;
+    int toNodeID = 0;
+    QChar toNodeType;  // Nodule or NoduleShort, only when childType is Nodule
+    QChar childType;   // None, Alternative (responses follow) or Nodule (a continuation)
+    AlternativeShortColl alternativeShorts;
+    bool conclusion = false;
+    bool interrupt = false;
+    int asideID = 0;
+    QChar asideType;  // Aside or AsideShort
+
+    bool HasResponses() const { return !alternatives.IsEmpty() || !alternativeShorts.IsEmpty(); }
+};
+
+// A Comment Shortcut.
+struct NoduleShort {
+    int parentID = 0;
+    QChar parentType;  // Nodule or Alternative
+    int objectID = 0;
+    int noduleID = 0;
+};
+
+// A Coaching Tip.
+struct aside {
+    int noduleID = 0;
+    int objectID = 0;
+    QString txtName;
+    QString txtText;
+    int agentID = 0;
+};
+
+// A Tip Shortcut.
+struct asideShort {
+    int asideID = 0;
+    int parentID = 0;
+    int objectID = 0;
+};
+
+class AgentColl : public KeyedCollection<Agent> {
+public:
+    Agent& Add(int objectID, const QString& txtName, int characterID);
+};
+
+class NoduleColl : public KeyedCollection<Nodule> {
+public:
+    Nodule& Add(int objectID, int parentID, const QString& txtName);
+};
+
+class NoduleShortColl : public KeyedCollection<NoduleShort> {
+public:
+    using KeyedCollection::Add;
+    NoduleShort& AddAndCreate(int objectID, int parentID, QChar parentType, int noduleID);
+    // Comment Shortcuts whose target is the given comment, in collection order.
+    std::vector<int> IdsTargeting(int noduleID) const;
+    // Changes a member's target; the target field must not be written otherwise.
+    void Retarget(NoduleShort& s, int noduleID);
+
+protected:
+    void Added(NoduleShort& s) override { m_byTarget.Insert(s.noduleID, s.objectID); }
+    void Removed(NoduleShort& s) override { m_byTarget.Erase(s.noduleID, s.objectID); }
+
+private:
+    TargetIndex m_byTarget;
+};
+
+class AsideColl : public KeyedCollection<aside> {
+public:
+    aside& Add(int objectID, int noduleID, const QString& txtName);
+};
+
+class AsideShortColl : public KeyedCollection<asideShort> {
+public:
+    using KeyedCollection::Add;
+    asideShort& AddAndCreate(int objectID, int parentID, int asideID);
+    // Tip Shortcuts whose target is the given tip, in collection order.
+    std::vector<int> IdsTargeting(int asideID) const;
+    void Retarget(asideShort& s, int asideID);
+
+protected:
+    void Added(asideShort& s) override { m_byTarget.Insert(s.asideID, s.objectID); }
+    void Removed(asideShort& s) override { m_byTarget.Erase(s.asideID, s.objectID); }
+
+private:
+    TargetIndex m_byTarget;
+};
+
+}  // namespace talvero

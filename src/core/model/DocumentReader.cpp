@@ -1,0 +1,410 @@
+#include "model/DocumentFile.h"
+
+#include "diag/TalveroError.h"
+#include "editing/ConversationTree.h"
+#include "editing/TreeIcons.h"
+#include "model/Keys.h"
+#include "model/TextEncoding.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <unordered_map>
+#include <vector>
+
+namespace talvero {
+
+namespace {
+
+// An XML error in the text itself, as opposed to a document that parses but does
+// not describe a conversation.
+struct NotWellFormed {};
+
+// Reads a document element by element through the tree operations, so the tree
+// fills while the file is read. The reader keeps its own stack of open elements
+// instead of recursing, so very deep conversations read like flat ones. Objects
+// are created with their stored identifiers; an identifier that is taken already
+// gets a new one, and shortcuts that refer to the stored one are pointed at the
+// new one once everything is read.
+class DocumentReader {
+public:
+    DocumentReader(ConversationTree& ops, QXmlStreamReader& xml)
+        : m_ops(ops), m_doc(ops.Document()), m_tree(ops.Tree()), m_xml(xml) {}
+
+    void ReadDocument() {
+        if (!NextElementOrEnd() || m_xml.name() != QLatin1String("document"))
+            Damaged(QStringLiteral("The root element is not a document."));
+        ReadCounters();
+        bool haveAgents = false, haveConversation = false;
+        while (NextElementOrEnd()) {
+            if (m_xml.name() == QLatin1String("agents") && !haveAgents) {
+                haveAgents = true;
+                ReadAgents();
+            } else if (m_xml.name() == QLatin1String("conversation") && !haveConversation) {
+                haveConversation = true;
+                ReadConversation();
+            } else {
+                Skip();
+            }
+        }
+        if (!haveAgents || !haveConversation) Damaged(QStringLiteral("The document lacks its agents or conversation."));
+        ExpectEndOfDocument();
+        ApplyRemaps();
+        m_ops.RefreshShortcutNodes();
+    }
+
+private:
+    enum class Frame { Conversation, Nodule, Alternatives, AlternativesShorts, Alternative };
+    struct Open {
+        Frame frame;
+        int id;  // the comment or response the element stands for
+    };
+
+    [[noreturn]] static void Damaged(const QString& why) { Fail(ErrorNumber::BadValue, why); }
+
+    // Moves to the next start element of the current element (true) or past its
+    // end (false). Text, comments and processing instructions are passed over.
+    bool NextElementOrEnd() {
+        while (true) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::StartElement: return true;
+            case QXmlStreamReader::EndElement:
+            case QXmlStreamReader::EndDocument: return false;
+            case QXmlStreamReader::DTD: Damaged(QStringLiteral("Document type declarations are not accepted."));
+            case QXmlStreamReader::EntityReference: Damaged(QStringLiteral("Entity references are not accepted."));
+            case QXmlStreamReader::Invalid: throw NotWellFormed{};
+            default: break;
+            }
+        }
+    }
+
+    void Skip() {
+        // Passes over an element we do not read, still refusing what we never accept.
+        int depth = 1;
+        while (depth > 0) {
+            if (NextElementOrEnd()) ++depth;
+            else --depth;
+        }
+    }
+
+    void ExpectEndOfDocument() {
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::Invalid) throw NotWellFormed{};
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::StartElement)
+                Damaged(QStringLiteral("Unexpected content after the document."));
+        }
+    }
+
+    QString Required(const QXmlStreamAttributes& attrs, const char* name) const {
+        const QLatin1String key(name);
+        if (!attrs.hasAttribute(key)) Damaged(QStringLiteral("Missing attribute ") + key);
+        return attrs.value(key).toString();
+    }
+
+    static int ToInt(const QString& text, const char* name) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok, 10);
+        if (!ok) Damaged(QStringLiteral("Attribute %1 is not a number: %2").arg(QLatin1String(name), text));
+        return value;
+    }
+
+    int RequiredInt(const QXmlStreamAttributes& attrs, const char* name) const {
+        return ToInt(Required(attrs, name), name);
+    }
+
+    static bool ToFlag(const QString& text) {
+        const QString t = text.trimmed();
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+        if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+        bool ok = false;
+        const int number = t.toInt(&ok);
+        if (!ok) Damaged(QStringLiteral("Not a flag: ") + text);
+        return number != 0;
+    }
+
+    void ReadCounters() {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        auto counter = [&](const char* name) {
+            const QLatin1String key(name);
+            return attrs.hasAttribute(key) ? ToInt(attrs.value(key).toString(), name) : 0;
+        };
+        m_doc.characterIndex = counter("characterIndex");
+        m_doc.noduleIndex = counter("noduleIndex");
+        m_doc.alternativeIndex = counter("alternativeIndex");
+        m_doc.asideIndex = counter("asideIndex");
+        m_doc.objectiveIndex = counter("objectiveIndex");
+    }
+
+    void ReadAgents() {
+        while (NextElementOrEnd()) {
+            const QXmlStreamAttributes attrs = m_xml.attributes();
+            const int stored = RequiredInt(attrs, "objectID");
+            const QString name = UnescapeText(Required(attrs, "txtName"));
+            const int picture = RequiredInt(attrs, "characterID");
+            const bool sharedHeld = m_doc.Agents.Contains(stored);
+            const int id = m_ops.AddNewAgentToList(name, stored, picture).objectID;
+            if (id != stored && !sharedHeld) m_agentMap[stored] = id;
+            Skip();
+        }
+    }
+
+    void ReadConversation() {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        m_doc.ConversationName = UnescapeText(Required(attrs, "conversationName"));
+        m_doc.ConversationIntro = UnescapeText(Required(attrs, "conversationIntro"));
+        std::vector<Open> open{{Frame::Conversation, 0}};
+        bool haveRoot = false;
+        while (!open.empty()) {
+            if (!NextElementOrEnd()) {
+                open.pop_back();
+                continue;
+            }
+            const Open at = open.back();
+            const auto name = m_xml.name();
+            switch (at.frame) {
+            case Frame::Conversation:
+                if (name == QLatin1String("nodule") && !haveRoot) {
+                    haveRoot = true;
+                    open.push_back({Frame::Nodule, ReadNodule(BuildConversationKey(TypeLetter::Conversation, 0))});
+                } else {
+                    Skip();
+                }
+                break;
+            case Frame::Nodule: {
+                const Nodule& c = m_doc.nodules.Item(at.id);
+                const QString key = ConversationTree::NoduleKey(at.id);
+                if (name == QLatin1String("nodule")) {
+                    RequireNothingBelow(c);
+                    open.push_back({Frame::Nodule, ReadNodule(key)});
+                } else if (name == QLatin1String("noduleShort")) {
+                    RequireNothingBelow(c);
+                    ReadNoduleShort(key);
+                    Skip();
+                } else if (name == QLatin1String("alternatives")) {
+                    if (c.childType == TypeLetter::Nodule) Damaged(QStringLiteral("Responses after a continuation."));
+                    open.push_back({Frame::Alternatives, at.id});
+                } else if (name == QLatin1String("alternativesShorts")) {
+                    if (c.childType == TypeLetter::Nodule) Damaged(QStringLiteral("Responses after a continuation."));
+                    open.push_back({Frame::AlternativesShorts, at.id});
+                } else if (name == QLatin1String("aside")) {
+                    RequireNoTip(c);
+                    ReadAside(key);
+                    Skip();
+                } else if (name == QLatin1String("asideShort")) {
+                    RequireNoTip(c);
+                    ReadAsideShort(key);
+                    Skip();
+                } else {
+                    Skip();
+                }
+                break;
+            }
+            case Frame::Alternatives:
+                open.push_back({Frame::Alternative, ReadAlternative(at.id)});
+                break;
+            case Frame::AlternativesShorts:
+                ReadAlternativeShort(at.id);
+                Skip();
+                break;
+            case Frame::Alternative: {
+                const Alternative& r = m_doc.alternatives.Item(at.id);
+                const QString key = BuildConversationKey(TypeLetter::Alternative, at.id);
+                const bool target = name == QLatin1String("nodule") || name == QLatin1String("noduleShort");
+                if (target && r.toNodeID != 0) Damaged(QStringLiteral("A response leads to two places."));
+                if (name == QLatin1String("nodule")) {
+                    open.push_back({Frame::Nodule, ReadNodule(key)});
+                } else {
+                    if (name == QLatin1String("noduleShort")) ReadNoduleShort(key);
+                    Skip();
+                }
+                break;
+            }
+            }
+        }
+    }
+
+    static void RequireNothingBelow(const Nodule& c) {
+        if (c.childType != TypeLetter::None) Damaged(QStringLiteral("A comment is followed twice."));
+    }
+    static void RequireNoTip(const Nodule& c) {
+        if (c.asideID != 0) Damaged(QStringLiteral("A comment has two tips."));
+    }
+
+    int Claimed(const QString& key, int stored, std::unordered_map<int, int>& map, bool sameKindHeld) {
+        m_tree.EnsureVisible(key);
+        const int id = GetIDFromKey(key);
+        if (id != stored && !sameKindHeld) map[stored] = id;
+        return id;
+    }
+
+    int MapAgent(int stored) const {
+        auto it = m_agentMap.find(stored);
+        return it == m_agentMap.end() ? stored : it->second;
+    }
+
+    int ReadNodule(const QString& parentKey) {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const int stored = RequiredInt(attrs, "objectID");
+        const QString name = UnescapeText(Required(attrs, "txtName"));
+        const QString agent = Required(attrs, "agentID");
+        const QString text = Required(attrs, "txtText");
+        const bool conclusion =
+            attrs.hasAttribute(QLatin1String("conclusion")) && ToFlag(UnescapeText(attrs.value(QLatin1String("conclusion")).toString()));
+        const bool held = m_doc.nodules.Contains(stored);
+        const QString key = m_ops.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), stored, name, conclusion);
+        const int id = Claimed(key, stored, m_noduleMap, held);
+        Nodule& c = m_doc.nodules.Item(id);
+        c.agentID = MapAgent(ToInt(agent, "agentID"));
+        c.txtText = UnescapeText(text);
+        return id;
+    }
+
+    int ReadAlternative(int commentId) {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const int stored = RequiredInt(attrs, "objectID");
+        const QString name = UnescapeText(Required(attrs, "txtName"));
+        const QString text = Required(attrs, "txtText");
+        const bool held = m_doc.alternatives.Contains(stored);
+        const QString key = m_ops.AddNodeAlternative(ConversationTree::NoduleKey(commentId),
+                                                     BuildPaletteKey(TypeLetter::Alternative), stored, name);
+        const int id = Claimed(key, stored, m_alternativeMap, held);
+        m_doc.alternatives.Item(id).txtText = UnescapeText(text);
+        return id;
+    }
+
+    void ReadNoduleShort(const QString& parentKey) {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const int target = RequiredInt(attrs, "noduleID");
+        const int stored = RequiredInt(attrs, "objectID");
+        const QString key = m_ops.AddNodeNoduleShort(parentKey, BuildConversationKey(TypeLetter::Nodule, target), stored,
+                                                     kPlaceholderName, false, false);
+        m_tree.EnsureVisible(key);
+        m_noduleShortsRead.push_back(GetIDFromKey(key));
+    }
+
+    void ReadAlternativeShort(int commentId) {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const int target = RequiredInt(attrs, "alternativeID");
+        const int stored = RequiredInt(attrs, "objectID");
+        const QString key =
+            m_ops.AddNodeAlternativeShort(ConversationTree::NoduleKey(commentId),
+                                          BuildConversationKey(TypeLetter::Alternative, target), stored, kPlaceholderName);
+        m_tree.EnsureVisible(key);
+        m_alternativeShortsRead.push_back(GetIDFromKey(key));
+    }
+
+    void ReadAside(const QString& commentKey) {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const int stored = RequiredInt(attrs, "objectID");
+        const QString name = UnescapeText(Required(attrs, "txtName"));
+        const QString agent = Required(attrs, "agentID");
+        const QString text = Required(attrs, "txtText");
+        const bool held = m_doc.Asides.Contains(stored);
+        const QString key = m_ops.AddNodeAside(commentKey, BuildPaletteKey(TypeLetter::Aside), stored, name);
+        const int id = Claimed(key, stored, m_asideMap, held);
+        aside& t = m_doc.Asides.Item(id);
+        t.agentID = MapAgent(ToInt(agent, "agentID"));
+        t.txtText = UnescapeText(text);
+    }
+
+    void ReadAsideShort(const QString& commentKey) {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const int target = RequiredInt(attrs, "asideID");
+        const int stored = RequiredInt(attrs, "objectID");
+        const QString key = m_ops.AddNodeAsideShort(commentKey, BuildConversationKey(TypeLetter::Aside, target), stored,
+                                                    kPlaceholderName);
+        m_tree.EnsureVisible(key);
+        m_asideShortsRead.push_back(GetIDFromKey(key));
+    }
+
+    // Points shortcuts whose target got a new identifier at that target.
+    void ApplyRemaps() {
+        if (!m_noduleMap.empty())
+            for (int id : m_noduleShortsRead) {
+                NoduleShort& s = m_doc.noduleShorts.Item(id);
+                auto it = m_noduleMap.find(s.noduleID);
+                if (it != m_noduleMap.end()) m_doc.noduleShorts.Retarget(s, it->second);
+            }
+        if (!m_alternativeMap.empty())
+            for (int id : m_alternativeShortsRead) {
+                AlternativeShort& s = m_doc.alternativeShorts.Item(id);
+                auto it = m_alternativeMap.find(s.alternativeID);
+                if (it == m_alternativeMap.end()) continue;
+                m_doc.alternativeShorts.Retarget(s, it->second);
+                m_doc.nodules.Item(s.parentID).alternativeShorts.Item(id).alternativeID = it->second;
+            }
+        if (!m_asideMap.empty())
+            for (int id : m_asideShortsRead) {
+                asideShort& s = m_doc.AsideShorts.Item(id);
+                auto it = m_asideMap.find(s.asideID);
+                if (it != m_asideMap.end()) m_doc.AsideShorts.Retarget(s, it->second);
+            }
+    }
+
+    ConversationTree& m_ops;
+    ConversationDocument& m_doc;
+    KeyedTree& m_tree;
+    QXmlStreamReader& m_xml;
+    std::unordered_map<int, int> m_agentMap, m_noduleMap, m_alternativeMap, m_asideMap;
+    std::vector<int> m_noduleShortsRead, m_alternativeShortsRead, m_asideShortsRead;
+};
+
+// Ends a bulk change of the tree however reading ends.
+struct BulkChange {
+    explicit BulkChange(KeyedTree& tree) : tree(tree) { tree.BeginBulkChange(); }
+    ~BulkChange() { tree.EndBulkChange(); }
+    KeyedTree& tree;
+};
+
+[[noreturn]] void RaiseDamaged() { throw TalveroError(ErrorNumber::DamagedFile, QString::fromLatin1(kDamagedFileMessage)); }
+
+void ParseInto(ConversationTree& ops, const QByteArray& xmlUtf8) {
+    BulkChange bulk(ops.Tree());
+    ops.BuildConversation();
+    QXmlStreamReader xml(xmlUtf8);
+    DocumentReader(ops, xml).ReadDocument();
+}
+
+}  // namespace
+
+LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool scrambled) {
+    ops.ClearConversation();
+    try {
+        ParseInto(ops, scrambled ? UnwrapDocumentToUtf8(content) : content);
+        return LoadResult::Loaded;
+    } catch (const NotWellFormed&) {
+        ops.ClearConversation();
+        if (!scrambled) return LoadResult::NotParsed;
+    } catch (const std::exception&) {
+        ops.ClearConversation();
+    }
+    RaiseDamaged();
+}
+
+LoadResult LoadFile(ConversationTree& ops, const QString& path) {
+    ops.ClearConversation();
+    ConversationDocument& doc = ops.Document();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString fileName = path.mid(slash + 1);
+    const QString folder = path.left(slash + 1);
+    const QString extension = path.right(4);
+    const bool isXml = extension == QLatin1String(".xml");
+    const bool isDocument = extension == QLatin1String(".cvd");
+
+    QByteArray content;
+    QFile file(path);
+    const bool opened = (isXml || isDocument) && file.open(QIODevice::ReadOnly);
+    if (opened) content = file.readAll();
+    if (isXml && !opened) return LoadResult::NotParsed;
+    if (!opened) RaiseDamaged();
+
+    const LoadResult result = LoadFromBytes(ops, content, isDocument);
+    if (result == LoadResult::Loaded) {
+        doc.FileName = fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
+        doc.FilePath = folder;
+    }
+    return result;
+}
+
+}  // namespace talvero

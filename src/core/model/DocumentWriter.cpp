@@ -1,0 +1,254 @@
+#include "model/DocumentFile.h"
+
+#include "diag/TalveroError.h"
+#include "model/ConversationDocument.h"
+#include "model/ConversationId.h"
+#include "model/TextEncoding.h"
+
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+namespace talvero {
+
+namespace {
+// Characters that an XML document cannot hold at all (control characters other
+// than tab, line feed and carriage return, unpaired surrogates, U+FFFE and U+FFFF)
+// are left out, so that every saved file can be read again.
+QString XmlSafe(const QString& value) {
+    const QChar* data = value.constData();
+    const qsizetype n = value.size();
+    auto bad = [&](qsizetype i) {
+        const char16_t c = data[i].unicode();
+        if (c < 0x20) return c != 0x09 && c != 0x0A && c != 0x0D;
+        if (c == 0xFFFE || c == 0xFFFF) return true;
+        if (QChar::isHighSurrogate(c)) return i + 1 >= n || !QChar::isLowSurrogate(data[i + 1].unicode());
+        if (QChar::isLowSurrogate(c)) return i == 0 || !QChar::isHighSurrogate(data[i - 1].unicode());
+        return false;
+    };
+    qsizetype i = 0;
+    while (i < n && !bad(i)) ++i;
+    if (i == n) return value;
+    QString clean;
+    clean.reserve(n);
+    for (qsizetype j = 0; j < n; ++j)
+        if (!bad(j)) clean.append(data[j]);
+    return clean;
+}
+
+const QString kTrue = QStringLiteral("True");
+const QString kFalse = QStringLiteral("False");
+}  // namespace
+
+DocumentWriter::DocumentWriter(const ConversationDocument& document, QXmlStreamWriter& xml, bool publish)
+    : m_doc(document), m_xml(xml), m_publish(publish) {}
+
+void DocumentWriter::WriteText(const QString& name, const QString& value) {
+    m_xml.writeAttribute(name, XmlSafe(EscapeText(value)));
+}
+
+void DocumentWriter::WriteNumber(const QString& name, int value) { m_xml.writeAttribute(name, QString::number(value)); }
+
+void DocumentWriter::WriteDocument(const QString& conversationID) {
+    if (m_publish) {
+        m_xml.writeStartElement(QStringLiteral("publishDocument"));
+    } else {
+        m_xml.writeStartElement(QStringLiteral("document"));
+        WriteNumber(QStringLiteral("characterIndex"), m_doc.characterIndex);
+        WriteNumber(QStringLiteral("noduleIndex"), m_doc.noduleIndex);
+        WriteNumber(QStringLiteral("alternativeIndex"), m_doc.alternativeIndex);
+        WriteNumber(QStringLiteral("asideIndex"), m_doc.asideIndex);
+        WriteNumber(QStringLiteral("objectiveIndex"), m_doc.objectiveIndex);
+    }
+    WriteAgents();
+    WriteConversation(conversationID);
+    m_xml.writeEndElement();
+}
+
+void DocumentWriter::WriteAgents() {
+    m_xml.writeStartElement(QStringLiteral("agents"));
+    for (const Agent& a : m_doc.Agents) {
+        m_xml.writeStartElement(QStringLiteral("agent"));
+        WriteNumber(QStringLiteral("objectID"), a.objectID);
+        WriteText(QStringLiteral("txtName"), a.txtName);
+        WriteNumber(QStringLiteral("characterID"), a.characterID);
+        m_xml.writeEndElement();
+    }
+    m_xml.writeEndElement();
+}
+
+void DocumentWriter::WriteConversation(const QString& conversationID) {
+    m_xml.writeStartElement(QStringLiteral("conversation"));
+    m_xml.writeAttribute(QStringLiteral("conversationName"), XmlSafe(m_doc.ConversationName));
+    WriteText(QStringLiteral("conversationIntro"), m_doc.ConversationIntro);
+    if (!m_publish) m_xml.writeAttribute(QStringLiteral("conversationID"), XmlSafe(conversationID));
+    if (m_doc.nodules.Count() + m_doc.alternatives.Count() + m_doc.noduleShorts.Count() > 0)
+        WriteNodule(m_doc.nodules.Item(m_doc.RootNodeID));
+    m_xml.writeEndElement();
+}
+
+namespace {
+// One pending piece of output while a comment's subtree is written.
+struct WriteStep {
+    enum Kind { OpenNodule, CloseNodule, OpenAlternative, NoduleShortLeaf, AlternativeShortLeaf, Start, End } kind;
+    int id;
+    const char* name;  // for Start
+};
+}  // namespace
+
+void DocumentWriter::WriteNodule(const Nodule& comment) {
+    std::vector<WriteStep> steps{{WriteStep::OpenNodule, comment.objectID, nullptr}};
+    std::vector<WriteStep> children;
+    auto pushReversed = [&]() {
+        steps.insert(steps.end(), children.rbegin(), children.rend());
+        children.clear();
+    };
+    auto pushTarget = [&](int toNodeID, QChar toNodeType) {
+        if (toNodeID == 0) return;
+        if (toNodeType == TypeLetter::Nodule) children.push_back({WriteStep::OpenNodule, toNodeID, nullptr});
+        else if (toNodeType == TypeLetter::NoduleShort) children.push_back({WriteStep::NoduleShortLeaf, toNodeID, nullptr});
+    };
+    while (!steps.empty()) {
+        const WriteStep step = steps.back();
+        steps.pop_back();
+        switch (step.kind) {
+        case WriteStep::OpenNodule: {
+            const Nodule& c = m_doc.nodules.Item(step.id);
+            m_xml.writeStartElement(QStringLiteral("nodule"));
+            WriteNumber(QStringLiteral("agentID"), c.agentID);
+            WriteNumber(QStringLiteral("asideID"), c.asideID);
+            WriteNumber(QStringLiteral("objectID"), c.objectID);
+            WriteText(QStringLiteral("txtText"), c.txtText);
+            WriteText(QStringLiteral("conclusion"), c.conclusion ? kTrue : kFalse);
+            if (!m_publish) WriteText(QStringLiteral("txtName"), c.txtName);
+            if (c.childType == TypeLetter::Alternative) {
+                if (!c.alternatives.IsEmpty()) {
+                    children.push_back({WriteStep::Start, 0, "alternatives"});
+                    for (const Alternative& r : c.alternatives)
+                        children.push_back({WriteStep::OpenAlternative, r.objectID, nullptr});
+                    children.push_back({WriteStep::End, 0, nullptr});
+                }
+                if (!c.alternativeShorts.IsEmpty()) {
+                    children.push_back({WriteStep::Start, 0, "alternativesShorts"});
+                    for (const AlternativeShort& s : c.alternativeShorts)
+                        children.push_back({WriteStep::AlternativeShortLeaf, s.objectID, nullptr});
+                    children.push_back({WriteStep::End, 0, nullptr});
+                }
+            } else if (c.childType == TypeLetter::Nodule) {
+                pushTarget(c.toNodeID, c.toNodeType);
+            }
+            children.push_back({WriteStep::CloseNodule, c.objectID, nullptr});
+            pushReversed();
+            break;
+        }
+        case WriteStep::CloseNodule: {
+            // The tip written here is always this comment's own.
+            const Nodule& c = m_doc.nodules.Item(step.id);
+            if (c.asideID != 0) {
+                if (c.asideType == TypeLetter::Aside) WriteAside(m_doc.Asides.Item(c.asideID));
+                else WriteAsideShort(m_doc.AsideShorts.Item(c.asideID));
+            }
+            m_xml.writeEndElement();
+            break;
+        }
+        case WriteStep::OpenAlternative: {
+            const Alternative& r = m_doc.alternatives.Item(step.id);
+            m_xml.writeStartElement(QStringLiteral("alternative"));
+            WriteNumber(QStringLiteral("objectID"), r.objectID);
+            WriteText(QStringLiteral("txtText"), r.txtText);
+            if (!m_publish) WriteText(QStringLiteral("txtName"), r.txtName);
+            pushTarget(r.toNodeID, r.toNodeType);
+            children.push_back({WriteStep::End, 0, nullptr});
+            pushReversed();
+            break;
+        }
+        case WriteStep::NoduleShortLeaf:
+            WriteNoduleShort(m_doc.noduleShorts.Item(step.id));
+            break;
+        case WriteStep::AlternativeShortLeaf:
+            WriteAlternativeShort(m_doc.alternativeShorts.Item(step.id));
+            break;
+        case WriteStep::Start:
+            m_xml.writeStartElement(QLatin1String(step.name));
+            break;
+        case WriteStep::End:
+            m_xml.writeEndElement();
+            break;
+        }
+    }
+}
+
+void DocumentWriter::WriteAlternative(const Alternative& response) {
+    // A response is written like a comment's subtree, one level down.
+    m_xml.writeStartElement(QStringLiteral("alternative"));
+    WriteNumber(QStringLiteral("objectID"), response.objectID);
+    WriteText(QStringLiteral("txtText"), response.txtText);
+    if (!m_publish) WriteText(QStringLiteral("txtName"), response.txtName);
+    if (response.toNodeID != 0) {
+        if (response.toNodeType == TypeLetter::Nodule) WriteNodule(m_doc.nodules.Item(response.toNodeID));
+        else if (response.toNodeType == TypeLetter::NoduleShort)
+            WriteNoduleShort(m_doc.noduleShorts.Item(response.toNodeID));
+    }
+    m_xml.writeEndElement();
+}
+
+void DocumentWriter::WriteNoduleShort(const NoduleShort& shortcut) {
+    m_xml.writeStartElement(QStringLiteral("noduleShort"));
+    WriteNumber(QStringLiteral("noduleID"), shortcut.noduleID);
+    WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
+    m_xml.writeEndElement();
+}
+
+void DocumentWriter::WriteAlternativeShort(const AlternativeShort& shortcut) {
+    m_xml.writeStartElement(QStringLiteral("alternativeShort"));
+    WriteNumber(QStringLiteral("alternativeID"), shortcut.alternativeID);
+    WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
+    m_xml.writeEndElement();
+}
+
+void DocumentWriter::WriteAside(const aside& tip) {
+    m_xml.writeStartElement(QStringLiteral("aside"));
+    WriteNumber(QStringLiteral("agentID"), tip.agentID);
+    WriteNumber(QStringLiteral("objectID"), tip.objectID);
+    WriteText(QStringLiteral("txtText"), tip.txtText);
+    if (!m_publish) WriteText(QStringLiteral("txtName"), tip.txtName);
+    m_xml.writeEndElement();
+}
+
+void DocumentWriter::WriteAsideShort(const asideShort& shortcut) {
+    m_xml.writeStartElement(QStringLiteral("asideShort"));
+    WriteNumber(QStringLiteral("asideID"), shortcut.asideID);
+    WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
+    m_xml.writeEndElement();
+}
+
+QString DocumentXml(const ConversationDocument& document, bool publish, const QString& conversationID) {
+    QString text;
+    text.reserve(256 + 160 * (document.nodules.Count() + document.alternatives.Count()));
+    QXmlStreamWriter xml(&text);
+    xml.setAutoFormatting(false);
+    DocumentWriter(document, xml, publish).WriteDocument(conversationID);
+    return text;
+}
+
+QByteArray DocumentFileContent(const ConversationDocument& document, bool publish, const QString& conversationID) {
+    return WrapDocumentBody(DocumentXml(document, publish, conversationID));
+}
+
+void SaveFileTo(const ConversationDocument& document, bool publish, const QString& path) {
+    // Everything is encoded before the file is touched.
+    const QByteArray content = DocumentFileContent(document, publish, ConversationID());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        Fail(ErrorNumber::BadValue, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (file.write(content) != content.size() || !file.commit())
+        Fail(ErrorNumber::BadValue, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void SaveFile(const ConversationDocument& document, bool publish) {
+    const QString extension = publish ? QStringLiteral(".cvx") : QStringLiteral(".cvd");
+    SaveFileTo(document, publish, document.FilePath + document.FileName + extension);
+}
+
+}  // namespace talvero

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace talvero {
+
+// Text transforms between the object model and the outside world: XML
+// attribute escaping, web-form body protection, single-line names and the
+// scrambled base64 that wraps a saved document. All functions are pure.
+
+// The 64 characters of the scrambled base64, in digit order (0 to 63).
+extern const char kDocumentAlphabet[];
+
+// Makes a free text safe and single-line for an XML attribute.
+QString EscapeText(const QString& text);
+// Undoes EscapeText. Every line break token comes back as CR LF, and entity
+// texts or token words that were part of the original text come back decoded.
+QString UnescapeText(const QString& text);
+// Hides "&", "=" and "%" (the web form field separators). No inverse.
+QString CheckFlashText(const QString& text);
+// Turns CR LF, a lone CR and a lone LF into one blank each.
+QString RemoveLineBreaks(const QString& text);
+
+// The alphabet character of a six-bit value; empty outside 0 to 63.
+QString EncodeBase64Digit(int value);
+// The digit value of a single alphabet character (case-sensitive); -1 for the
+// empty text, a character outside the alphabet or a text of several characters.
+int DecodeBase64Digit(const QString& ch);
+
+// Scrambled base64 of a text (see EncodeTextBytes for the byte form of the text).
+QString encryptBase64(const QString& text);
+// Inverse of encryptBase64. Never rejects its input: characters outside the
+// alphabet count as -1. With fileFlag the text is a whole document file: its
+// first and last eight characters are dropped unexamined; a text shorter than
+// 16 characters then fails with ErrorNumber::BadValue.
+QString decryptBase64(const QString& text, bool fileFlag);
+
+// Byte form of a text: one Windows-1252 byte per character when every character
+// is representable in Windows-1252 (the five bytes that code page leaves
+// undefined stand for U+0081, U+008D, U+008F, U+0090 and U+009D). Otherwise,
+// or when those bytes would themselves read as multi-byte UTF-8, the whole
+// text is written as UTF-8, so that DecodeTextBytes gives back the text exactly.
+QByteArray EncodeTextBytes(const QString& text);
+// Reads bytes as UTF-8 when they are valid UTF-8 holding at least one
+// multi-byte sequence, otherwise as Windows-1252.
+QString DecodeTextBytes(const QByteArray& bytes);
+// Same decision as DecodeTextBytes, but yields UTF-8 bytes (the input itself
+// when it is already read as UTF-8 or is plain ASCII).
+QByteArray DecodeTextBytesToUtf8(const QByteArray& bytes);
+
+// Scrambled base64 of raw bytes, as ASCII alphabet characters. No filler.
+QByteArray EncodeBase64Bytes(const QByteArray& bytes);
+// Lenient inverse of EncodeBase64Bytes over raw alphabet bytes: a byte outside
+// the alphabet counts as -1, and each output byte of a group is written only
+// when the digit it ends with is valid.
+QByteArray DecodeBase64Bytes(const char* data, qsizetype length);
+
+// Whole document file content for an XML text: "xmlText=" + scrambled body + "eof=true".
+QByteArray WrapDocumentBody(const QString& xmlText);
+// XML text of a document file as UTF-8 bytes. The first and last eight bytes
+// are dropped unexamined; content shorter than 16 bytes fails with
+// ErrorNumber::BadValue.
+QByteArray UnwrapDocumentToUtf8(const QByteArray& fileContent);
+
+}  // namespace talvero
