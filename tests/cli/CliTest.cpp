@@ -1,0 +1,585 @@
+// Runs the built talvero-cli as a separate process against committed documents
+// and against documents built here with the core API.
+
+#include "diag/TalveroError.h"
+#include "editing/ConversationTree.h"
+#include "editing/MemoryTree.h"
+#include "model/ConversationDocument.h"
+#include "model/ConversationId.h"
+#include "model/DocumentFile.h"
+#include "model/Keys.h"
+#include "model/TextEncoding.h"
+#include "model/TypeLetters.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <functional>
+#include <vector>
+
+using namespace talvero;
+
+namespace {
+
+const std::string kDamaged = std::string(kDamagedFileMessage) + '\n';
+
+// QProcess wants an application object; the test runner provides no main of ours.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!QCoreApplication::instance()) m_app = new QCoreApplication(m_argc, m_argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[16] = "talvero_cli";
+    char* m_argv[2] = {m_name, nullptr};
+    QCoreApplication* m_app = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun RunCli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TALVERO_CLI_PATH), args);
+    CliRun run;
+    if (!p.waitForStarted(-1)) {
+        ADD_FAILURE() << "talvero-cli did not start: " << p.errorString().toStdString();
+        return run;
+    }
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit) ADD_FAILURE() << "talvero-cli crashed, args: " << args.join(' ').toStdString();
+    run.exitCode = p.exitCode();
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    return run;
+}
+
+QProcessEnvironment CLocale() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    return env;
+}
+
+QString Fixture(const char* name) {
+    return QStringLiteral(TALVERO_FIXTURES_DIR "/documents/") + QLatin1String(name);
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return f.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The decode command ends the XML text with one line end.
+QByteArray WithoutLineEnd(const QByteArray& out) {
+    EXPECT_TRUE(out.endsWith('\n'));
+    return out.endsWith('\n') ? out.chopped(1) : out;
+}
+
+QString ConversationIdOf(const QByteArray& xml) {
+    static const QRegularExpression re(QStringLiteral("conversationID=\"([^\"]*)\""));
+    const auto m = re.match(QString::fromUtf8(xml));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QByteArray WithConversationId(const QByteArray& xml, const QString& id) {
+    QString text = QString::fromUtf8(xml);
+    text.replace(QRegularExpression(QStringLiteral("conversationID=\"[^\"]*\"")),
+                 QStringLiteral("conversationID=\"%1\"").arg(id));
+    return text.toUtf8();
+}
+
+// Elements, attributes (in order, with their parsed values) and non-blank text,
+// one entry each: two XML texts are equivalent when these lists are equal.
+// With anyConversationId, the conversation identifier's value is left out.
+QStringList CanonicalXml(const QByteArray& xml, bool anyConversationId = false) {
+    QStringList items;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            QString item = QLatin1Char('<') + r.name().toString();
+            for (const QXmlStreamAttribute& a : r.attributes()) {
+                const bool hide = anyConversationId && a.name() == QLatin1String("conversationID");
+                item += QStringLiteral(" %1=\"%2\"").arg(a.name().toString(), hide ? QStringLiteral("*") : a.value().toString());
+            }
+            items << item + QLatin1Char('>');
+            break;
+        }
+        case QXmlStreamReader::EndElement: items << QStringLiteral("</%1>").arg(r.name().toString()); break;
+        case QXmlStreamReader::Characters:
+            if (!r.isWhitespace()) items << r.text().toString();
+            break;
+        case QXmlStreamReader::DTD: items << QStringLiteral("<!DOCTYPE>"); break;
+        default: break;
+        }
+    }
+    if (r.hasError()) items << QStringLiteral("ERROR: ") + r.errorString();
+    return items;
+}
+
+bool OnlyAlphabet(const QByteArray& body) {
+    const QByteArray alphabet(kDocumentAlphabet, 64);
+    for (char c : body)
+        if (!alphabet.contains(c)) return false;
+    return true;
+}
+
+// The tree of the committed sample document, as both its .xml and its .cvd form show it.
+const char kWardRoundTree[] =
+    "CC00000000 [conversation] Conversation\n"
+    "  CN00000003 [nodule] Greeting\n"
+    "    CL00000005 [alternative] Not great\n"
+    "      CO00000011 [noduleConclusionShortCut] Shortcut to...Wrap up\n"
+    "    CL00000004 [alternative] Fine & you\n"
+    "      CN00000008 [nodule] Glad to hear\n"
+    "        CL00000013 [alternative] Thanks\n"
+    "          CN00000009 [noduleConclusion] Wrap up\n"
+    "            CI00000010 [asideShortCut] Shortcut to...Open questions\n"
+    "        CT00000012 [alternativeShortCut] Shortcut to...Not great\n"
+    "    CS00000006 [aside] Open questions\n";
+
+// A document put together through the tree operations, as the editor would.
+struct BuiltDocument {
+    ConversationDocument doc;
+    MemoryTree tree;
+    ConversationTree ops{doc, tree};
+
+    BuiltDocument() { ops.BuildConversation(); }
+
+    void Save(const QString& path, const QString& conversationId = QStringLiteral("T3stID")) {
+        SetConversationID(conversationId);
+        SaveFileTo(doc, false, path);
+    }
+};
+
+const QString kRootKey = QStringLiteral("CC00000000");
+const QString kCommentPalette = QStringLiteral("PN");
+const QString kResponsePalette = QStringLiteral("PL");
+const QString kTipPalette = QStringLiteral("PS");
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    // The names in the temporary folder, sorted, one text.
+    std::string Listing() const {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)
+            .join(QLatin1Char(' '))
+            .toStdString();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// ---------------------------------------------------------------------------
+// Help and usage
+
+TEST_F(CliTest, HelpListsEveryCommandOnStandardOutput) {
+    for (const char* arg : {"--help", "-h", "help"}) {
+        SCOPED_TRACE(arg);
+        const CliRun run = RunCli({QLatin1String(arg)});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        for (const char* command : {"decode FILE.cvd", "encode IN -o OUT.cvd", "tree FILE", "help"})
+            EXPECT_TRUE(run.out.contains(command)) << command << " missing from:\n" << run.out.toStdString();
+    }
+}
+
+TEST_F(CliTest, CommandHelpPrintsItsUsageLine) {
+    const CliRun run = RunCli({QStringLiteral("encode"), QStringLiteral("--help")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.toStdString(), "usage: talvero-cli encode IN -o OUT.cvd\n");
+    EXPECT_TRUE(run.err.isEmpty());
+}
+
+TEST_F(CliTest, WrongCommandLinesExitWithUsageAndWriteNothing) {
+    const QString in = Fixture("ward-round.xml");
+    const QString out = Path(QStringLiteral("out.cvd"));
+    const std::vector<QStringList> cases = {
+        {},
+        {QStringLiteral("frobnicate")},
+        {QStringLiteral("Decode"), Fixture("ward-round.cvd")},
+        {QStringLiteral("decode")},
+        {QStringLiteral("decode"), Fixture("ward-round.cvd"), Fixture("ward-round.cvd")},
+        {QStringLiteral("tree")},
+        {QStringLiteral("tree"), QStringLiteral("--bogus"), in},
+        {QStringLiteral("tree"), in, QStringLiteral("-o"), out},
+        {QStringLiteral("encode"), in},
+        {QStringLiteral("encode"), in, QStringLiteral("-o")},
+        {QStringLiteral("encode"), QStringLiteral("-o"), out},
+        {QStringLiteral("encode"), in, in, QStringLiteral("-o"), out},
+        {QStringLiteral("encode"), in, QStringLiteral("-o"), out, QStringLiteral("-o"), out},
+        {QStringLiteral("encode"), in, QStringLiteral("-o"), QString()},
+        {QStringLiteral("encode"), QString(), QStringLiteral("-o"), out},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("\nusage: talvero-cli")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("talvero-cli: ")) << run.err.toStdString();
+        EXPECT_EQ(Listing(), "");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// tree
+
+TEST_F(CliTest, TreeOfTheSampleDocumentIsExact) {
+    for (const char* name : {"ward-round.xml", "ward-round.cvd"}) {
+        SCOPED_TRACE(name);
+        const CliRun run = RunCli({QStringLiteral("tree"), Fixture(name)});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), std::string(kWardRoundTree));
+    }
+}
+
+TEST_F(CliTest, TreeKeepsEachNodeOnOneLineAndWritesUtf8InAnyLocale) {
+    BuiltDocument b;
+    b.ops.AddNewAgentToList(QStringLiteral("Dr. Ward"), 0, 3);
+    const QString comment = b.ops.AddNodeNodule(kRootKey, kCommentPalette, 0, QStringLiteral("Line one\r\nLine two"), false);
+    const QString lf = b.ops.AddNodeAlternative(comment, kResponsePalette, 0, QStringLiteral("Lone\nLF"));
+    const QString cr = b.ops.AddNodeAlternative(comment, kResponsePalette, 0, QStringLiteral("Lone\rCR"));
+    const QString next = b.ops.AddNodeNodule(lf, kCommentPalette, 0, QString(), false);
+    b.ops.AddNodeNoduleShort(cr, next, 0, QString(), false, false);
+    b.ops.AddNodeAside(comment, kTipPalette, 0, QStringLiteral("Привет 😀 – «tip»"));
+    const QString saved = Path(QStringLiteral("built.cvd"));
+    ASSERT_NO_THROW(b.Save(saved));
+
+    // The comment with nothing below it that a shortcut leads to reads back as an endpoint.
+    const QByteArray expected =
+        "CC00000000 [conversation] Conversation\n"
+        "  CN00000002 [nodule] Line one Line two\n"
+        "    CL00000003 [alternative] Lone LF\n"
+        "      CN00000005 [noduleConclusion] New Character Comment 1\n"
+        "    CL00000004 [alternative] Lone CR\n"
+        "      CO00000006 [noduleConclusionShortCut] Shortcut to...New Character Comment 1\n"
+        "    CS00000007 [aside] \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xF0\x9F\x98\x80 \xE2\x80\x93 "
+        "\xC2\xABtip\xC2\xBB\n";
+    for (const bool cLocale : {false, true}) {
+        SCOPED_TRACE(cLocale ? "C locale" : "inherited locale");
+        const CliRun run = RunCli({QStringLiteral("tree"), saved},
+                                  cLocale ? CLocale() : QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), expected.toStdString());
+    }
+}
+
+TEST_F(CliTest, TreeOfAConversationWithoutCommentsIsTheRootAlone) {
+    BuiltDocument b;
+    b.ops.AddNewAgentToList(QString(), 0, 1);
+    const QString saved = Path(QStringLiteral("empty.cvd"));
+    ASSERT_NO_THROW(b.Save(saved));
+    const CliRun run = RunCli({QStringLiteral("tree"), saved});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.toStdString(), "CC00000000 [conversation] Conversation\n");
+}
+
+TEST_F(CliTest, TreeIndentsADeepChainOfComments) {
+    constexpr int kDepth = 400;
+    BuiltDocument b;
+    QString parent = kRootKey;
+    for (int i = 0; i < kDepth; ++i) parent = b.ops.AddNodeNodule(parent, kCommentPalette, 0, QString(), false);
+    const QString saved = Path(QStringLiteral("deep.cvd"));
+    ASSERT_NO_THROW(b.Save(saved));
+
+    const CliRun run = RunCli({QStringLiteral("tree"), saved});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QList<QByteArray> lines = run.out.split('\n');
+    ASSERT_EQ(lines.size(), kDepth + 2);  // root, the chain, and the empty piece after the last line end
+    EXPECT_TRUE(lines.last().isEmpty());
+    for (int depth = 1; depth <= kDepth; ++depth) {
+        const QByteArray expected = QByteArray(2 * depth, ' ') + BuildConversationKey(TypeLetter::Nodule, depth).toLatin1() +
+                                    " [nodule] New Character Comment " + QByteArray::number(depth);
+        ASSERT_EQ(lines.at(depth).toStdString(), expected.toStdString()) << "depth " << depth;
+    }
+}
+
+TEST_F(CliTest, FileNamesNeedNotBeAscii) {
+    const QString copy = Path(QStringLiteral("Gespräch über €.cvd"));
+    ASSERT_TRUE(QFile::copy(Fixture("ward-round.cvd"), copy));
+    const CliRun run = RunCli({QStringLiteral("tree"), copy}, CLocale());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string(kWardRoundTree));
+}
+
+// ---------------------------------------------------------------------------
+// decode and encode
+
+TEST_F(CliTest, DecodePrintsTheDocumentXmlExactly) {
+    const QString cvd = Fixture("ward-round.cvd");
+    const CliRun run = RunCli({QStringLiteral("decode"), cvd}, CLocale());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
+    const QByteArray xml = WithoutLineEnd(run.out);
+
+    // The committed document was saved from the committed XML file.
+    EXPECT_EQ(CanonicalXml(xml), CanonicalXml(ReadBytes(Fixture("ward-round.xml"))));
+    // The file keeps a character name in its 8-bit form; it comes out as UTF-8.
+    EXPECT_TRUE(xml.contains("txtName=\"Zo\xC3\xAB Lee\"")) << xml.toStdString();
+    // Nothing is lost: wrapping the printed text again gives the file back byte for byte.
+    EXPECT_EQ(WrapDocumentBody(QString::fromUtf8(xml)).toStdString(), ReadBytes(cvd).toStdString());
+}
+
+TEST_F(CliTest, EncodeWritesAWrappedDocumentEquivalentToItsXml) {
+    const QString out = Path(QStringLiteral("ward-round.cvd"));
+    const CliRun run = RunCli({QStringLiteral("encode"), Fixture("ward-round.xml"), QStringLiteral("-o"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.isEmpty());
+
+    const QByteArray file = ReadBytes(out);
+    ASSERT_GT(file.size(), 16);
+    EXPECT_TRUE(file.startsWith("xmlText="));
+    EXPECT_TRUE(file.endsWith("eof=true"));
+    EXPECT_TRUE(OnlyAlphabet(file.mid(8, file.size() - 16)));
+
+    const CliRun decoded = RunCli({QStringLiteral("decode"), out});
+    ASSERT_EQ(decoded.exitCode, 0);
+    const QByteArray xml = WithoutLineEnd(decoded.out);
+    EXPECT_EQ(CanonicalXml(xml, true), CanonicalXml(ReadBytes(Fixture("ward-round.xml")), true));
+    // A fresh identifier of this run, not the one the input carried.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-Za-z]{6}$")).match(ConversationIdOf(xml)).hasMatch())
+        << ConversationIdOf(xml).toStdString();
+}
+
+TEST_F(CliTest, EncodeDecodeEncodeGivesTheSameBytes) {
+    const QString first = Path(QStringLiteral("first.cvd"));
+    ASSERT_EQ(RunCli({QStringLiteral("encode"), Fixture("ward-round.xml"), QStringLiteral("-o"), first}).exitCode, 0);
+    const QByteArray firstXml = WithoutLineEnd(RunCli({QStringLiteral("decode"), first}).out);
+    const QString firstId = ConversationIdOf(firstXml);
+    ASSERT_FALSE(firstId.isEmpty());
+
+    // Through plain XML and back, and from a document straight to a document.
+    const QString asXml = Path(QStringLiteral("first.xml"));
+    WriteBytes(asXml, RunCli({QStringLiteral("decode"), first}).out);
+    const QString viaXml = Path(QStringLiteral("via-xml.cvd"));
+    const QString viaCvd = Path(QStringLiteral("via-cvd.cvd"));
+    ASSERT_EQ(RunCli({QStringLiteral("encode"), asXml, QStringLiteral("-o"), viaXml}).exitCode, 0);
+    ASSERT_EQ(RunCli({QStringLiteral("encode"), first, QStringLiteral("--output"), viaCvd}).exitCode, 0);
+
+    // Each run draws its own identifier; with it set back the files are identical.
+    const QByteArray firstFile = ReadBytes(first);
+    for (const QString& again : {viaXml, viaCvd}) {
+        SCOPED_TRACE(again.toStdString());
+        const QByteArray xml = WithoutLineEnd(RunCli({QStringLiteral("decode"), again}).out);
+        EXPECT_EQ(WithConversationId(xml, firstId).toStdString(), firstXml.toStdString());
+        EXPECT_EQ(WrapDocumentBody(QString::fromUtf8(WithConversationId(xml, firstId))).toStdString(), firstFile.toStdString());
+        EXPECT_EQ(RunCli({QStringLiteral("tree"), again}).out.toStdString(), std::string(kWardRoundTree));
+    }
+}
+
+TEST_F(CliTest, EncodeOfASavedDocumentChangesOnlyTheConversationId) {
+    BuiltDocument b;
+    b.doc.ConversationName = QStringLiteral("Café & <friends>");
+    b.doc.ConversationIntro = QStringLiteral("Two\r\nlines");
+    b.ops.AddNewAgentToList(QStringLiteral("Zoë \"Z\" O'Neil"), 0, 4);
+    // One object of every kind, a loop back to the root comment included.
+    const QString comment = b.ops.AddNodeNodule(kRootKey, kCommentPalette, 0, QString(), false);
+    b.doc.nodules.Item(GetIDFromKey(comment)).txtText = QStringLiteral("a=b&c%d <x>");
+    const QString back = b.ops.AddNodeAlternative(comment, kResponsePalette, 0, QString());
+    const QString on = b.ops.AddNodeAlternative(comment, kResponsePalette, 0, QString());
+    b.ops.AddNodeNoduleShort(back, comment, 0, QString(), false, false);
+    const QString tip = b.ops.AddNodeAside(comment, kTipPalette, 0, QString());
+    const QString next = b.ops.AddNodeNodule(on, kCommentPalette, 0, QString(), false);
+    b.ops.AddNodeAlternativeShort(next, back, 0, QString());
+    b.ops.AddNodeAsideShort(next, tip, 0, QString());
+    const QString saved = Path(QStringLiteral("saved.cvd"));
+    ASSERT_NO_THROW(b.Save(saved, QStringLiteral("Orig01")));
+
+    const QString out = Path(QStringLiteral("again.cvd"));
+    const CliRun run = RunCli({QStringLiteral("encode"), saved, QStringLiteral("-o"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray xml = WithoutLineEnd(RunCli({QStringLiteral("decode"), out}).out);
+    EXPECT_NE(ConversationIdOf(xml), QStringLiteral("Orig01"));
+    EXPECT_EQ(WrapDocumentBody(QString::fromUtf8(WithConversationId(xml, QStringLiteral("Orig01")))).toStdString(),
+              ReadBytes(saved).toStdString());
+}
+
+TEST_F(CliTest, EncodeReplacesAnExistingOutput) {
+    const QString out = Path(QStringLiteral("out.cvd"));
+    WriteBytes(out, "old content that is not a document");
+    ASSERT_EQ(RunCli({QStringLiteral("encode"), Fixture("ward-round.cvd"), QStringLiteral("-o"), out}).exitCode, 0);
+    EXPECT_EQ(RunCli({QStringLiteral("tree"), out}).out.toStdString(), std::string(kWardRoundTree));
+}
+
+TEST_F(CliTest, EncodeIntoAMissingFolderFailsWithoutWriting) {
+    const QString out = Path(QStringLiteral("no-such-folder/out.cvd"));
+    const CliRun run = RunCli({QStringLiteral("encode"), Fixture("ward-round.xml"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(run.err.isEmpty());
+    EXPECT_NE(run.err.toStdString(), kDamaged);  // the input was fine
+    EXPECT_EQ(Listing(), "");
+}
+
+// ---------------------------------------------------------------------------
+// Files that will not load
+
+TEST_F(CliTest, DecodeRefusesFilesThatAreNotDocuments) {
+    WriteBytes(Path(QStringLiteral("empty.cvd")), QByteArray());
+    WriteBytes(Path(QStringLiteral("fifteen.cvd")), "xmlText=eof=tru");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.cvd")));
+    for (const QString& in : {Path(QStringLiteral("missing.cvd")), Path(QStringLiteral("empty.cvd")),
+                              Path(QStringLiteral("fifteen.cvd")), Fixture("truncated.cvd"), Path(QStringLiteral("folder.cvd"))}) {
+        SCOPED_TRACE(in.toStdString());
+        const CliRun run = RunCli({QStringLiteral("decode"), in});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(run.err.toStdString(), kDamaged);
+    }
+    // Exactly the two wrappers is a document with an empty text.
+    WriteBytes(Path(QStringLiteral("sixteen.cvd")), "xmlText=eof=true");
+    const CliRun run = RunCli({QStringLiteral("decode"), Path(QStringLiteral("sixteen.cvd"))});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.toStdString(), "\n");
+}
+
+// How one damaged input is put into the temporary folder.
+struct DamagedCase {
+    const char* label;
+    const char* fileName;
+    std::function<QByteArray()> content;  // null: the case makes no file (or makes a folder)
+    bool folder = false;
+};
+
+QByteArray FixtureBytes(const char* name) { return ReadBytes(Fixture(name)); }
+
+// The sample document's XML with one piece replaced; fails the test when the
+// piece is not there, so that a case cannot silently test a good document.
+QByteArray EditedSample(const char* from, const char* to) {
+    QByteArray xml = FixtureBytes("ward-round.xml");
+    if (!xml.contains(from)) ADD_FAILURE() << "sample lacks " << from;
+    return xml.replace(from, to);
+}
+
+QByteArray Wrapped(const QByteArray& xml) { return WrapDocumentBody(QString::fromUtf8(xml)); }
+
+const QByteArray kDoctypeWithEntity =
+    "<!DOCTYPE document [<!ENTITY name \"Dr. Ward\">]>\n";
+
+std::vector<DamagedCase> DamagedCases() {
+    return {
+        {"TruncatedDocument", "truncated.cvd", [] { return FixtureBytes("truncated.cvd"); }},
+        {"EmptyDocument", "empty.cvd", [] { return QByteArray(); }},
+        {"OnlyTheWrappers", "wrappers.cvd", [] { return QByteArray("xmlText=eof=true"); }},
+        {"GarbageBody", "garbage.cvd", [] { return FixtureBytes("garbage-body.cvd"); }},
+        {"PlainXmlInADocumentFile", "plain.cvd", [] { return FixtureBytes("ward-round.xml"); }},
+        {"EntityExpansionInDocument", "entities.cvd", [] { return Wrapped(FixtureBytes("entity-expansion.xml")); }},
+        {"EntityExpansionInXml", "entities.xml", [] { return FixtureBytes("entity-expansion.xml"); }},
+        {"UnusedEntityDeclaration", "declared.cvd",
+         [] { return Wrapped(kDoctypeWithEntity + FixtureBytes("ward-round.xml")); }},
+        {"EntityReferenceInName", "entity-name.cvd",
+         [] { return Wrapped(kDoctypeWithEntity + EditedSample("txtName=\"Dr. Ward\"", "txtName=\"&name;\"")); }},
+        {"UndeclaredEntity", "undeclared.xml", [] { return EditedSample("txtName=\"Greeting\"", "txtName=\"&nope;\""); }},
+        {"PublishedDataAsXml", "published.xml", [] { return FixtureBytes("publish-root.xml"); }},
+        {"PublishedDataAsDocument", "published.cvd", [] { return Wrapped(FixtureBytes("publish-root.xml")); }},
+        {"CommentShortcutWithoutTarget", "no-target.xml", [] { return FixtureBytes("missing-shortcut-target.xml"); }},
+        {"CommentShortcutWithoutTargetInDocument", "no-target.cvd",
+         [] { return Wrapped(FixtureBytes("missing-shortcut-target.xml")); }},
+        {"ResponseShortcutWithoutTarget", "no-response.xml",
+         [] { return EditedSample("alternativeID=\"5\"", "alternativeID=\"50\""); }},
+        {"TipShortcutWithoutTarget", "no-tip.xml", [] { return EditedSample("asideID=\"6\" objectID=\"10\"", "asideID=\"60\" objectID=\"10\""); }},
+        {"MissingIdentifier", "no-id.xml", [] { return EditedSample(" objectID=\"8\"", ""); }},
+        {"IdentifierNotANumber", "nan-id.cvd", [] { return Wrapped(EditedSample("objectID=\"8\"", "objectID=\"eight\"")); }},
+        {"CounterNotANumber", "nan-counter.xml", [] { return EditedSample("noduleIndex=\"3\"", "noduleIndex=\"three\""); }},
+        {"MissingConversation", "no-conversation.xml",
+         [] { return QByteArray("<document><agents><agent objectID=\"1\" txtName=\"A\" characterID=\"1\"/></agents></document>"); }},
+        {"SecondRootElement", "two-roots.cvd", [] { return Wrapped(FixtureBytes("ward-round.xml") + "<document/>"); }},
+        {"XmlNotWellFormed", "cut.xml", [] { return FixtureBytes("ward-round.xml").left(700); }},
+        {"EmptyXml", "empty.xml", [] { return QByteArray(); }},
+        {"UpperCaseDocumentExtension", "ward-round.CVD", [] { return FixtureBytes("ward-round.cvd"); }},
+        {"MixedCaseXmlExtension", "ward-round.Xml", [] { return FixtureBytes("ward-round.xml"); }},
+        {"UnknownExtension", "ward-round.txt", [] { return FixtureBytes("ward-round.xml"); }},
+        {"NoExtension", "cvd", [] { return FixtureBytes("ward-round.cvd"); }},
+        {"MissingDocument", "missing.cvd", nullptr},
+        {"MissingXml", "missing.xml", nullptr},
+        {"FolderNamedLikeADocument", "folder.cvd", nullptr, true},
+        {"FolderNamedLikeXml", "folder.xml", nullptr, true},
+    };
+}
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.label << " (" << c.fileName << ")"; }
+
+class CliDamagedTest : public CliTest, public ::testing::WithParamInterface<DamagedCase> {
+protected:
+    QString MakeInput() {
+        const DamagedCase& c = GetParam();
+        const QString path = Path(QLatin1String(c.fileName));
+        if (c.folder) EXPECT_TRUE(QDir(m_dir.path()).mkdir(QLatin1String(c.fileName)));
+        if (c.content) WriteBytes(path, c.content());
+        return path;
+    }
+};
+
+TEST_P(CliDamagedTest, EncodeReportsTheDamagedFileAndLeavesTheOutputAlone) {
+    const QString in = MakeInput();
+    const std::string before = Listing();
+
+    // No output file appears ...
+    const QString absent = Path(QStringLiteral("out.cvd"));
+    CliRun run = RunCli({QStringLiteral("encode"), in, QStringLiteral("-o"), absent});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.err.toStdString(), kDamaged);
+    EXPECT_EQ(Listing(), before);
+
+    // ... and an existing one keeps its content.
+    const QString present = Path(QStringLiteral("existing.cvd"));
+    const QByteArray old = FixtureBytes("ward-round.cvd");
+    WriteBytes(present, old);
+    run = RunCli({QStringLiteral("encode"), in, QStringLiteral("-o"), present});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), kDamaged);
+    EXPECT_TRUE(ReadBytes(present) == old);
+    EXPECT_FALSE(QFileInfo::exists(absent));
+}
+
+TEST_P(CliDamagedTest, TreeReportsTheDamagedFile) {
+    const QString in = MakeInput();
+    const CliRun run = RunCli({QStringLiteral("tree"), in});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.err.toStdString(), kDamaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CliDamagedTest, ::testing::ValuesIn(DamagedCases()),
+                         [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
