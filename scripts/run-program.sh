@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Talvero and starts it.
+# Installs what is missing, builds Talvero and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
-# Until the window exists, the program is its command-line tool.
-./build/src/cli/talvero-cli --help
+exec ./build/bin/talvero

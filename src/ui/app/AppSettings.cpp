@@ -1,0 +1,38 @@
+#include "app/AppSettings.h"
+
+#include "diag/TalveroError.h"
+
+#include <QSettings>
+
+namespace talvero {
+
+const QString AppSettings::StartUp = QStringLiteral("StartUp");
+const QString AppSettings::Settings = QStringLiteral("Settings");
+
+AppSettings::AppSettings(const QString& filePath)
+    : m_settings(filePath.isEmpty()
+                     ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Talvero"),
+                                                   QStringLiteral("Talvero"))
+                     : std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+
+AppSettings::~AppSettings() = default;
+
+QString AppSettings::Read(const QString& section, const QString& key, const QString& defaultValue) const {
+    return m_settings->value(section + QLatin1Char('/') + key, defaultValue).toString();
+}
+
+int AppSettings::ReadNumber(const QString& section, const QString& key, int defaultValue) const {
+    const QString text = Read(section, key, QString::number(defaultValue));
+    bool ok = false;
+    const int value = text.trimmed().toShort(&ok);
+    if (!ok) Fail(ErrorNumber::BadValue, QStringLiteral("Type mismatch: the setting %1 holds \"%2\".").arg(key, text));
+    return value;
+}
+
+void AppSettings::Write(const QString& section, const QString& key, const QString& value) {
+    m_settings->setValue(section + QLatin1Char('/') + key, value);
+}
+
+void AppSettings::Sync() { m_settings->sync(); }
+
+}  // namespace talvero

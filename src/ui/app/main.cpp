@@ -1,0 +1,20 @@
+#include "app/AppSettings.h"
+#include "app/frmMain.h"
+#include "diag/UserPrompts.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Talvero"));
+    QApplication::setOrganizationName(QStringLiteral("Talvero"));
+    QApplication::setDesktopFileName(QStringLiteral("talvero"));
+    talvero::QtUserPrompts prompts;
+    talvero::AppSettings settings;
+    const QString programFolder = QDir(QApplication::applicationDirPath()).absolutePath() + QDir::separator();
+    talvero::frmMain window(prompts, settings, programFolder);
+    if (window.ErrorOccurred) return 1;
+    window.ShowAtStartUp();
+    return app.exec();
+}

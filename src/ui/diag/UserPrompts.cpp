@@ -1,0 +1,90 @@
+#include "diag/UserPrompts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace talvero {
+
+namespace {
+QMessageBox::StandardButton ToButton(PromptAnswer answer) {
+    switch (answer) {
+    case PromptAnswer::Ok: return QMessageBox::Ok;
+    case PromptAnswer::Cancel: return QMessageBox::Cancel;
+    case PromptAnswer::Yes: return QMessageBox::Yes;
+    case PromptAnswer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+PromptAnswer FromButton(int button, PromptButtons buttons) {
+    switch (button) {
+    case QMessageBox::Ok: return PromptAnswer::Ok;
+    case QMessageBox::Yes: return PromptAnswer::Yes;
+    case QMessageBox::No: return PromptAnswer::No;
+    case QMessageBox::Cancel: return PromptAnswer::Cancel;
+    default:
+        // Closed by Escape or the title bar: the safe answer of the button set.
+        return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+    }
+}
+}  // namespace
+
+PromptAnswer QtUserPrompts::Message(QWidget* parent, const PromptMessage& message) {
+    QMessageBox box(parent);
+    box.setWindowTitle(message.title);
+    box.setText(message.text);
+    switch (message.icon) {
+    case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case PromptIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (message.buttons) {
+    case PromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case PromptButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case PromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case PromptButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    box.setDefaultButton(ToButton(message.defaultAnswer));
+    return FromButton(box.exec(), message.buttons);
+}
+
+QString QtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& label = parts[i];
+        // "Files (*.cvd)" already names its pattern; otherwise add it.
+        filters << (label.contains(parts[i + 1]) ? label : label + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString QtUserPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, QString(), QtFileFilter(filter));
+}
+
+QString QtUserPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, QString(), QtFileFilter(filter));
+}
+
+void QtUserPrompts::OpenAddress(const QString& addressOrPath) {
+    const QUrl url = QFileInfo::exists(addressOrPath) ? QUrl::fromLocalFile(addressOrPath) : QUrl(addressOrPath);
+    QDesktopServices::openUrl(url);
+}
+
+QString QtUserPrompts::ClipboardText() { return QApplication::clipboard()->text(); }
+void QtUserPrompts::SetClipboardText(const QString& text) { QApplication::clipboard()->setText(text); }
+void QtUserPrompts::ClearClipboard() { QApplication::clipboard()->clear(); }
+void QtUserPrompts::PopupMenu(QMenu& menu, const QPoint& globalPosition) { menu.exec(globalPosition); }
+
+}  // namespace talvero

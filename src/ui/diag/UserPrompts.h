@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QMenu;
+class QPoint;
+class QWidget;
+
+namespace talvero {
+
+enum class PromptIcon { None, Information, Warning, Error, Question };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+struct PromptMessage {
+    QString title;
+    QString text;
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButtons::Ok;
+    PromptAnswer defaultAnswer = PromptAnswer::Ok;
+};
+
+// The one way the program asks or tells the user anything outside its own
+// windows: message boxes, file dialogs, the browser and the system clipboard.
+// Tests replace it with a scripted version that answers and records.
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+    virtual PromptAnswer Message(QWidget* parent, const PromptMessage& message) = 0;
+    // Empty when the author cancels.
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // Opens a web address or a file with the default application; failures are silent.
+    virtual void OpenAddress(const QString& addressOrPath) = 0;
+    virtual QString ClipboardText() = 0;
+    virtual void SetClipboardText(const QString& text) = 0;
+    virtual void ClearClipboard() = 0;
+    // Pops a menu up at a screen position and returns when it closes.
+    virtual void PopupMenu(QMenu& menu, const QPoint& globalPosition) = 0;
+};
+
+// The real prompts: Qt message boxes and file dialogs, the desktop's default
+// applications and the system clipboard.
+class QtUserPrompts : public UserPrompts {
+public:
+    PromptAnswer Message(QWidget* parent, const PromptMessage& message) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    void OpenAddress(const QString& addressOrPath) override;
+    QString ClipboardText() override;
+    void SetClipboardText(const QString& text) override;
+    void ClearClipboard() override;
+    void PopupMenu(QMenu& menu, const QPoint& globalPosition) override;
+};
+
+// Turns a filter written as "Description (*.ext)|*.ext" into Qt's form.
+QString QtFileFilter(const QString& filter);
+
+}  // namespace talvero

@@ -1,0 +1,182 @@
+#include "editing/TreeWidgetAdapter.h"
+
+#include "diag/TalveroError.h"
+#include "editing/TreeImageList.h"
+
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include <vector>
+
+namespace talvero {
+
+namespace {
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+}  // namespace
+
+TreeWidgetAdapter::TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images)
+    : m_widget(widget), m_images(images) {}
+
+QString TreeWidgetAdapter::KeyOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kKeyRole).toString() : QString();
+}
+
+QTreeWidgetItem* TreeWidgetAdapter::Item(const QString& key) const { return m_items.value(key, nullptr); }
+
+QTreeWidgetItem* TreeWidgetAdapter::Lookup(const QString& key) const {
+    QTreeWidgetItem* item = Item(key);
+    if (!item) Fail(ErrorNumber::KeyNotFound, QStringLiteral("Element not found: ") + key);
+    return item;
+}
+
+void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) {
+    QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
+    if (m_items.contains(key)) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, kKeyRole, key);
+    item->setData(0, kImageRole, image);
+    item->setText(0, text);
+    item->setIcon(0, m_images.Icon(image));
+    if (parent) parent->addChild(item);
+    else m_widget.addTopLevelItem(item);
+    m_items.insert(key, item);
+}
+
+bool TreeWidgetAdapter::Contains(const QString& key) const { return m_items.contains(key); }
+
+void TreeWidgetAdapter::Forget(QTreeWidgetItem* top) {
+    std::vector<QTreeWidgetItem*> pending{top};
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+        const QString key = KeyOf(item);
+        m_items.remove(key);
+        if (key == m_dropHighlight) m_dropHighlight.clear();
+    }
+}
+
+void TreeWidgetAdapter::Remove(const QString& key) {
+    QTreeWidgetItem* item = Lookup(key);
+    Forget(item);
+    // Take the children off one level at a time so deleting a very deep branch
+    // never recurses through the whole depth.
+    std::vector<QTreeWidgetItem*> pending{item};
+    if (QTreeWidgetItem* parent = item->parent()) parent->removeChild(item);
+    else m_widget.takeTopLevelItem(m_widget.indexOfTopLevelItem(item));
+    while (!pending.empty()) {
+        QTreeWidgetItem* at = pending.back();
+        pending.pop_back();
+        const QList<QTreeWidgetItem*> children = at->takeChildren();
+        pending.insert(pending.end(), children.begin(), children.end());
+        delete at;
+    }
+}
+
+void TreeWidgetAdapter::Clear() {
+    std::vector<QTreeWidgetItem*> pending;
+    while (m_widget.topLevelItemCount() > 0) pending.push_back(m_widget.takeTopLevelItem(0));
+    while (!pending.empty()) {
+        QTreeWidgetItem* at = pending.back();
+        pending.pop_back();
+        const QList<QTreeWidgetItem*> children = at->takeChildren();
+        pending.insert(pending.end(), children.begin(), children.end());
+        delete at;
+    }
+    m_items.clear();
+    m_dropHighlight.clear();
+}
+
+int TreeWidgetAdapter::Count() const { return static_cast<int>(m_items.size()); }
+
+QString TreeWidgetAdapter::Text(const QString& key) const { return Lookup(key)->text(0); }
+void TreeWidgetAdapter::SetText(const QString& key, const QString& text) { Lookup(key)->setText(0, text); }
+QString TreeWidgetAdapter::Image(const QString& key) const { return Lookup(key)->data(0, kImageRole).toString(); }
+
+void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) {
+    QTreeWidgetItem* item = Lookup(key);
+    item->setData(0, kImageRole, image);
+    item->setIcon(0, m_images.Icon(image));
+}
+
+QString TreeWidgetAdapter::ParentKey(const QString& key) const { return KeyOf(Lookup(key)->parent()); }
+
+void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKey) {
+    QTreeWidgetItem* item = Lookup(key);
+    QTreeWidgetItem* parent = newParentKey.isEmpty() ? nullptr : Lookup(newParentKey);
+    for (QTreeWidgetItem* a = parent; a; a = a->parent())
+        if (a == item) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
+    const bool wasCurrent = m_widget.currentItem() == item;
+    if (QTreeWidgetItem* old = item->parent()) old->removeChild(item);
+    else m_widget.takeTopLevelItem(m_widget.indexOfTopLevelItem(item));
+    if (parent) parent->addChild(item);
+    else m_widget.addTopLevelItem(item);
+    if (wasCurrent) m_widget.setCurrentItem(item);
+}
+
+QStringList TreeWidgetAdapter::ChildKeys(const QString& key) const {
+    QStringList keys;
+    if (key.isEmpty()) {
+        for (int i = 0; i < m_widget.topLevelItemCount(); ++i) keys << KeyOf(m_widget.topLevelItem(i));
+    } else {
+        QTreeWidgetItem* item = Lookup(key);
+        for (int i = 0; i < item->childCount(); ++i) keys << KeyOf(item->child(i));
+    }
+    return keys;
+}
+
+int TreeWidgetAdapter::ChildCount(const QString& key) const {
+    return key.isEmpty() ? m_widget.topLevelItemCount() : Lookup(key)->childCount();
+}
+
+void TreeWidgetAdapter::EnsureVisible(const QString& key) {
+    QTreeWidgetItem* item = Lookup(key);
+    for (QTreeWidgetItem* a = item->parent(); a && !a->isExpanded(); a = a->parent()) a->setExpanded(true);
+    if (m_bulkDepth > 0) m_pendingVisible = key;  // scroll once, at the end
+    else m_widget.scrollToItem(item);
+}
+
+QString TreeWidgetAdapter::SelectedKey() const {
+    QTreeWidgetItem* item = m_widget.currentItem();
+    return item && item->isSelected() ? KeyOf(item) : QString();
+}
+
+void TreeWidgetAdapter::SetSelectedKey(const QString& key) {
+    if (key.isEmpty()) {
+        m_widget.clearSelection();
+        m_widget.setCurrentItem(nullptr);
+        return;
+    }
+    QTreeWidgetItem* item = Lookup(key);
+    m_widget.setCurrentItem(item);
+    item->setSelected(true);
+}
+
+void TreeWidgetAdapter::PaintHighlight(const QString& key, bool on) {
+    QTreeWidgetItem* item = Item(key);
+    if (!item) return;
+    // The drop target is marked like a selection that has lost the focus.
+    item->setBackground(0, on ? m_widget.palette().brush(QPalette::Inactive, QPalette::Highlight) : QBrush());
+    item->setForeground(0, on ? m_widget.palette().brush(QPalette::Inactive, QPalette::HighlightedText) : QBrush());
+}
+
+void TreeWidgetAdapter::SetDropHighlightKey(const QString& key) {
+    if (!key.isEmpty()) Lookup(key);
+    if (!m_dropHighlight.isEmpty()) PaintHighlight(m_dropHighlight, false);
+    m_dropHighlight = key;
+    if (!key.isEmpty()) PaintHighlight(key, true);
+}
+
+void TreeWidgetAdapter::BeginBulkChange() {
+    if (m_bulkDepth++ == 0) m_widget.setUpdatesEnabled(false);
+}
+
+void TreeWidgetAdapter::EndBulkChange() {
+    if (--m_bulkDepth > 0) return;
+    m_widget.setUpdatesEnabled(true);
+    if (QTreeWidgetItem* item = Item(m_pendingVisible)) m_widget.scrollToItem(item);
+    m_pendingVisible.clear();
+}
+
+}  // namespace talvero

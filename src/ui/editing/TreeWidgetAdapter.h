@@ -1,0 +1,59 @@
+#pragma once
+
+#include "editing/KeyedTree.h"
+
+#include <QHash>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace talvero {
+
+class TreeImageList;
+
+// The keyed tree over a Qt tree widget: node keys are kept in the items and in a
+// hash for constant-time look-up; the selection and the drop highlight map onto
+// the widget's current item and a highlighted item.
+class TreeWidgetAdapter : public KeyedTree {
+public:
+    TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images);
+
+    void Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) override;
+    bool Contains(const QString& key) const override;
+    void Remove(const QString& key) override;
+    void Clear() override;
+    int Count() const override;
+    QString Text(const QString& key) const override;
+    void SetText(const QString& key, const QString& text) override;
+    QString Image(const QString& key) const override;
+    void SetImage(const QString& key, const QString& image) override;
+    QString ParentKey(const QString& key) const override;
+    void SetParent(const QString& key, const QString& newParentKey) override;
+    QStringList ChildKeys(const QString& key) const override;
+    int ChildCount(const QString& key) const override;
+    void EnsureVisible(const QString& key) override;
+    QString SelectedKey() const override;
+    void SetSelectedKey(const QString& key) override;
+    QString DropHighlightKey() const override { return m_dropHighlight; }
+    void SetDropHighlightKey(const QString& key) override;
+    void BeginBulkChange() override;
+    void EndBulkChange() override;
+
+    QTreeWidgetItem* Item(const QString& key) const;  // nullptr when absent
+    static QString KeyOf(const QTreeWidgetItem* item);
+    QTreeWidget& Widget() const { return m_widget; }
+
+private:
+    QTreeWidgetItem* Lookup(const QString& key) const;
+    void Forget(QTreeWidgetItem* item);
+    void PaintHighlight(const QString& key, bool on);
+
+    QTreeWidget& m_widget;
+    const TreeImageList& m_images;
+    QHash<QString, QTreeWidgetItem*> m_items;
+    QString m_dropHighlight;
+    int m_bulkDepth = 0;
+    QString m_pendingVisible;
+};
+
+}  // namespace talvero

@@ -1,0 +1,481 @@
+#include "ScriptedPrompts.h"
+
+#include "app/AppSettings.h"
+#include "app/frmIntro.h"
+#include "app/frmMain.h"
+#include "app/frmOptions.h"
+#include "editing/TreeWidgetAdapter.h"
+#include "editors/EditorHost.h"
+#include "model/DocumentFile.h"
+#include "model/Keys.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace talvero;
+using talvero::test::ScriptedPrompts;
+
+namespace {
+
+const QString kRootKey = QStringLiteral("CC00000000");
+
+// A main window over a scripted user and a settings file of its own.
+struct Window {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<frmMain> w;
+
+    explicit Window(const QString& settingsText = QString()) {
+        const QString settingsFile = dir.filePath(QStringLiteral("settings.ini"));
+        if (!settingsText.isEmpty()) {
+            QFile f(settingsFile);
+            f.open(QIODevice::WriteOnly);
+            f.write(settingsText.toUtf8());
+        }
+        settings = std::make_unique<AppSettings>(settingsFile);
+        w = std::make_unique<frmMain>(prompts, *settings, dir.path() + QLatin1Char('/'));
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    void New() { w->mnuFileNew_Click(); }
+    QString Add(const QString& parent, QChar type) {
+        ConversationTree& ops = w->Ops();
+        if (type == TypeLetter::Nodule) return ops.AddNodeNodule(parent, BuildPaletteKey(type), 0, QString(), false);
+        if (type == TypeLetter::Alternative) return ops.AddNodeAlternative(parent, BuildPaletteKey(type), 0, QString());
+        return ops.AddNodeAside(parent, BuildPaletteKey(type), 0, QString());
+    }
+    void Select(const QString& key) {
+        w->Tree().SetSelectedKey(key);
+        w->tvConversation_MouseUp(Qt::LeftButton);
+    }
+    QString Setting(const QString& section, const QString& key) { return settings->Read(section, key, QStringLiteral("<none>")); }
+};
+
+}  // namespace
+
+TEST(MainWindowStartUp, FirstStartShowsTheIntroOverAnEmptyDisabledWindow) {
+    Window t;
+    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Halvard Systems Talvero"));
+    EXPECT_FALSE(t.w->FramesShown());
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlBlankEditor"));
+    // No template folder beside this program: its notice is shown once.
+    ASSERT_EQ(t.prompts.messages.size(), 1u);
+    EXPECT_EQ(t.prompts.Last().text,
+              QStringLiteral("The Tessera Directory CAN NOT be found. You will not be able to\r\npublish your conversations without the missing file(s)."));
+    EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Talvero"));
+    EXPECT_EQ(t.prompts.Last().icon, PromptIcon::Information);
+    EXPECT_FALSE(t.w->ToolButton(QStringLiteral("Play"))->isEnabled());
+    EXPECT_FALSE(t.w->ToolButton(QStringLiteral("Stop"))->isEnabled());
+    EXPECT_FALSE(t.w->ToolButton(QStringLiteral("Publish"))->isEnabled());
+    EXPECT_TRUE(t.w->ToolButton(QStringLiteral("Search"))->isEnabled());
+    EXPECT_FALSE(t.w->MenuAction(QStringLiteral("mnuEditUndo"))->isEnabled());
+
+    t.w->ShowAtStartUp();
+    auto* intro = t.w->Intro();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->isVisible());
+    EXPECT_FALSE(t.w->isEnabled());
+    EXPECT_TRUE(intro->optType[0]->isChecked());
+    // Closing it without an action enables the empty window.
+    intro->close();
+    EXPECT_TRUE(t.w->isEnabled());
+    EXPECT_FALSE(t.w->FramesShown());
+    EXPECT_EQ(t.Setting(QStringLiteral("StartUp"), QStringLiteral("SHOWINTRO")), QStringLiteral("<none>"));
+}
+
+TEST(MainWindowStartUp, IntroBlankConversationAndDoNotShowAgain) {
+    Window t;
+    t.w->ShowAtStartUp();
+    auto* intro = t.w->Intro();
+    intro->optType[1]->setChecked(true);
+    intro->chkDontShow->setChecked(true);
+    intro->OKButton->click();
+    EXPECT_TRUE(t.w->isEnabled());
+    EXPECT_TRUE(t.w->FramesShown());
+    EXPECT_EQ(t.Setting(QStringLiteral("StartUp"), QStringLiteral("SHOWINTRO")), QStringLiteral("0"));
+
+    Window next(QStringLiteral("[StartUp]\nSHOWINTRO=0\n"));
+    next.w->ShowAtStartUp();
+    EXPECT_TRUE(next.w->isEnabled());
+    EXPECT_FALSE(next.w->Intro()->isVisible());
+}
+
+TEST(MainWindowStartUp, IntroOpenCancelledLeavesNothingOpen) {
+    Window t;
+    t.w->ShowAtStartUp();
+    auto* intro = t.w->Intro();
+    intro->optType[2]->setChecked(true);
+    intro->OKButton->click();
+    EXPECT_EQ(t.prompts.fileDialogTitles, std::vector<QString>{QStringLiteral("Open")});
+    EXPECT_TRUE(t.w->isEnabled());
+    EXPECT_FALSE(t.w->FramesShown());
+}
+
+TEST(MainWindowDocument, NewShowsTheConversationWithOneCharacter) {
+    Window t;
+    t.New();
+    EXPECT_TRUE(t.w->FramesShown());
+    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));
+    ASSERT_EQ(t.w->CharacterListWidget()->count(), 1);
+    EXPECT_EQ(t.w->CharacterListWidget()->item(0)->text(), QStringLiteral("New Character 1"));
+    EXPECT_TRUE(t.w->CharacterListWidget()->selectedItems().isEmpty());
+    EXPECT_EQ(t.w->Tree().SelectedKey(), kRootKey);
+    EXPECT_EQ(t.w->Tree().DropHighlightKey(), kRootKey);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
+    EXPECT_TRUE(t.w->ToolButton(9)->isEnabled());   // Play
+    EXPECT_TRUE(t.w->ToolButton(7)->isEnabled());   // Publish
+    EXPECT_FALSE(t.w->ToolButton(10)->isEnabled()); // Stop
+    EXPECT_EQ(t.prompts.messages.size(), 1u);  // only the start-up notice: nothing was open
+}
+
+TEST(MainWindowDocument, SaveQuestionsOfNewCloseAndExit) {
+    struct Case {
+        const char* command;
+        PromptButtons buttons;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"new", PromptButtons::YesNo, "Do you want to save the current conversation?"},
+        {"close", PromptButtons::YesNoCancel, "Do you want to save the current conversation?"},
+        {"exit", PromptButtons::YesNo, "Do you want to save before you exit?"},
+    };
+    for (const Case& c : cases) {
+        Window t;
+        t.New();
+        t.prompts.messages.clear();
+        t.prompts.answers = {PromptAnswer::No};
+        const QString command = QLatin1String(c.command);
+        if (command == QLatin1String("new")) t.w->mnuFileNew_Click();
+        else if (command == QLatin1String("close")) t.w->mnuFileClose_Click();
+        else t.w->close();
+        ASSERT_EQ(t.prompts.messages.size(), 1u) << c.command;
+        EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Save Current Conversation")) << c.command;
+        EXPECT_EQ(t.prompts.Last().text, QLatin1String(c.text)) << c.command;
+        EXPECT_EQ(t.prompts.Last().buttons, c.buttons) << c.command;
+        EXPECT_EQ(t.prompts.Last().icon, PromptIcon::None) << c.command;
+    }
+    // Close answered with Cancel keeps everything.
+    Window t;
+    t.New();
+    t.Add(kRootKey, TypeLetter::Nodule);
+    t.prompts.answers = {PromptAnswer::Cancel};
+    t.w->mnuFileClose_Click();
+    EXPECT_TRUE(t.w->FramesShown());
+    EXPECT_EQ(t.w->Tree().Count(), 2);
+    // And with No clears it.
+    t.prompts.answers = {PromptAnswer::No};
+    t.w->mnuFileClose_Click();
+    EXPECT_FALSE(t.w->FramesShown());
+    EXPECT_EQ(t.w->Tree().Count(), 0);
+    EXPECT_EQ(t.w->CharacterListWidget()->count(), 0);
+    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Halvard Systems - Talvero"));
+    EXPECT_FALSE(t.w->ToolButton(9)->isEnabled());
+}
+
+TEST(MainWindowDocument, SaveAsSaveAndOpenThroughTheWindow) {
+    Window t;
+    t.New();
+    const QString root = t.Add(kRootKey, TypeLetter::Nodule);
+    t.Add(root, TypeLetter::Alternative);
+    t.w->Document().ConversationName = QStringLiteral("Sales talk");
+
+    // Save on a never-saved conversation asks for a name; Cancel writes nothing.
+    t.w->mnuFileSave_Click();
+    EXPECT_EQ(t.prompts.fileDialogTitles.back(), QStringLiteral("Save"));
+    EXPECT_EQ(t.prompts.fileDialogFilters.back(), QStringLiteral("VxConversation Files (*.cvd)|*.cvd"));
+    EXPECT_TRUE(t.w->Document().FileName.isEmpty());
+
+    // A typed name without the extension gets it.
+    t.prompts.saveNames = {t.Path(QStringLiteral("Sales"))};
+    t.w->mnuFileSaveAs_Click();
+    EXPECT_EQ(t.w->Document().FileName, QStringLiteral("Sales"));
+    EXPECT_EQ(t.w->Document().FilePath, t.dir.path() + QLatin1Char('/'));
+    ASSERT_TRUE(QFile::exists(t.Path(QStringLiteral("Sales.cvd"))));
+    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));  // saving keeps the caption
+
+    // A later Save writes the same file without a dialog.
+    const size_t dialogs = t.prompts.fileDialogTitles.size();
+    t.Add(root, TypeLetter::Alternative);
+    t.w->mnuFileSave_Click();
+    EXPECT_EQ(t.prompts.fileDialogTitles.size(), dialogs);
+
+    // Open it in a fresh window.
+    Window other;
+    other.prompts.openNames = {t.Path(QStringLiteral("Sales.cvd"))};
+    other.w->mnuFileOpen_Click();
+    EXPECT_EQ(other.prompts.fileDialogTitles.back(), QStringLiteral("Open"));
+    EXPECT_TRUE(other.w->FramesShown());
+    EXPECT_EQ(other.w->Tree().Count(), 4);
+    EXPECT_EQ(other.w->windowTitle(), QStringLiteral("Sales talk - Halvard Systems - Talvero"));
+    EXPECT_EQ(other.w->Tree().SelectedKey(), kRootKey);
+    EXPECT_EQ(other.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
+    EXPECT_TRUE(other.w->CharacterListWidget()->selectedItems().isEmpty());
+    EXPECT_EQ(other.w->Document().FileName, QStringLiteral("Sales"));
+    EXPECT_TRUE(other.w->ToolButton(9)->isEnabled());
+}
+
+TEST(MainWindowDocument, DamagedFileGivesOnlyTheReadersMessage) {
+    Window t;
+    QFile bad(t.Path(QStringLiteral("bad.cvd")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("xmlText=garbage!!eof=true");
+    bad.close();
+    for (int round = 0; round < 2; ++round) {
+        t.prompts.messages.clear();
+        t.prompts.openNames = {t.Path(QStringLiteral("bad.cvd"))};
+        t.w->mnuFileOpen_Click();
+        ASSERT_EQ(t.prompts.messages.size(), 1u);
+        EXPECT_EQ(t.prompts.Last().text,
+                  QStringLiteral("The file that you are attempting to load has been corrupted and will not load."));
+        EXPECT_EQ(t.prompts.Last().icon, PromptIcon::Error);
+        EXPECT_EQ(t.prompts.Last().buttons, PromptButtons::Ok);
+        EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Talvero"));
+        EXPECT_FALSE(t.w->ErrorOccurred);
+        EXPECT_FALSE(t.w->FramesShown());
+        EXPECT_EQ(t.w->Tree().Count(), 0);
+    }
+}
+
+TEST(MainWindowDocument, YesToSaveThenCancelledDialogKeepsTheWork) {
+    Window t;
+    t.New();
+    t.Add(kRootKey, TypeLetter::Nodule);
+    t.prompts.answers = {PromptAnswer::Yes};  // save? yes, then the Save dialog is cancelled
+    t.w->mnuFileNew_Click();
+    EXPECT_EQ(t.w->Tree().Count(), 2);
+    t.w->show();
+    t.prompts.answers = {PromptAnswer::Yes};
+    t.w->close();
+    EXPECT_TRUE(t.w->isVisible());
+    EXPECT_EQ(t.w->Tree().Count(), 2);
+}
+
+TEST(MainWindowTree, DeleteKeyOnEveryKindWithOkAndCancel) {
+    struct Case {
+        QChar type;
+        int nodesLeft;  // after OK
+    };
+    // Tree: root comment N with response L -> comment, tip S, and shortcuts O, T, I.
+    // Removing the response moves its comment to the comment shortcut's place;
+    // removing the tip moves it to its tip shortcut's comment.
+    const Case cases[] = {{TypeLetter::Conversation, 1}, {TypeLetter::Nodule, 1}, {TypeLetter::Alternative, 7},
+                          {TypeLetter::NoduleShort, 8},  {TypeLetter::AlternativeShort, 8}, {TypeLetter::Aside, 8},
+                          {TypeLetter::AsideShort, 8}};
+    for (const Case& c : cases) {
+        for (PromptAnswer answer : {PromptAnswer::Cancel, PromptAnswer::Ok}) {
+            Window t;
+            t.New();
+            ConversationTree& ops = t.w->Ops();
+            const QString n = t.Add(kRootKey, TypeLetter::Nodule);
+            const QString l = t.Add(n, TypeLetter::Alternative);
+            const QString next = t.Add(l, TypeLetter::Nodule);
+            const QString s = t.Add(n, TypeLetter::Aside);
+            const QString l2 = t.Add(n, TypeLetter::Alternative);
+            const QString o = ops.AddNodeNoduleShort(l2, next, 0, QString(), false, false);
+            const QString tt = ops.AddNodeAlternativeShort(n, l2, 0, QString());
+            const QString i = ops.AddNodeAsideShort(next, s, 0, QString());
+            ASSERT_EQ(t.w->Tree().Count(), 9);
+            const std::map<QChar, QString> keys = {{TypeLetter::Conversation, kRootKey}, {TypeLetter::Nodule, n},
+                                                   {TypeLetter::Alternative, l},         {TypeLetter::NoduleShort, o},
+                                                   {TypeLetter::AlternativeShort, tt},   {TypeLetter::Aside, s},
+                                                   {TypeLetter::AsideShort, i}};
+            t.Select(keys.at(c.type));
+            t.prompts.messages.clear();
+            t.prompts.answers = {answer};
+            t.w->tvConversation_KeyDown(Qt::Key_Delete);
+            ASSERT_EQ(t.prompts.messages.size(), 1u);
+            EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to remove this Object and ALL of its Descendants?"));
+            EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Delete Confirmation"));
+            EXPECT_EQ(t.prompts.Last().buttons, PromptButtons::OkCancel);
+            EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Cancel);
+            const int expected = answer == PromptAnswer::Ok ? c.nodesLeft : 9;
+            EXPECT_EQ(t.w->Tree().Count(), expected) << QString(c.type).toStdString();
+            if (answer == PromptAnswer::Ok) EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlBlankEditor"));
+        }
+    }
+    // Delete on the Conversation node with no root comment removes nothing.
+    Window t;
+    t.New();
+    t.Select(kRootKey);
+    t.prompts.answers = {PromptAnswer::Ok};
+    t.w->tvConversation_KeyDown(Qt::Key_Backspace);
+    EXPECT_EQ(t.w->Tree().Count(), 1);
+}
+
+TEST(MainWindowTree, ClicksAndArrowKeysShowEditorsRightClickDoesNot) {
+    Window t;
+    t.New();
+    const QString n = t.Add(kRootKey, TypeLetter::Nodule);
+    const QString l = t.Add(n, TypeLetter::Alternative);
+    t.Select(n);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlNodeEditor"));
+    t.w->Tree().SetSelectedKey(l);
+    t.w->tvConversation_KeyUp(Qt::Key_Home);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlNodeEditor"));
+    t.w->tvConversation_KeyUp(Qt::Key_Down);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAltEditor"));
+
+    // A right click pops the Edit menu up over the tree and changes nothing else.
+    t.Select(kRootKey);
+    t.w->tvConversation_MouseUp(Qt::RightButton);
+    ASSERT_EQ(t.prompts.menus.size(), 1u);
+    EXPECT_EQ(t.prompts.menus[0].enabled, QStringList{});
+    EXPECT_EQ(t.prompts.menus[0].disabled,
+              (QStringList{"mnuEditUndo", "mnuEditRedo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
+    t.prompts.clipboard = QStringLiteral("CVD0...");
+    t.Select(l);
+    t.w->tvConversation_MouseUp(Qt::RightButton);
+    EXPECT_EQ(t.prompts.menus[1].enabled, (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
+    EXPECT_EQ(t.w->Tree().SelectedKey(), l);
+    EXPECT_FALSE(t.w->RightClickActive);
+    // After the menu the Edit menu offers Cut, Copy and Paste again, never Undo.
+    EXPECT_TRUE(t.w->MenuAction(QStringLiteral("mnuEditCut"))->isEnabled());
+    EXPECT_FALSE(t.w->MenuAction(QStringLiteral("mnuEditUndo"))->isEnabled());
+}
+
+TEST(MainWindowCharacters, AddSelectRemoveWithButtonsAndKeys) {
+    Window t;
+    t.New();
+    QListWidget* list = t.w->CharacterListWidget();
+    auto* add = t.w->findChild<QPushButton*>(QStringLiteral("cmdCharactersAdd"));
+    auto* remove = t.w->findChild<QPushButton*>(QStringLiteral("cmdCharactersRemove"));
+    EXPECT_FALSE(remove->isEnabled());
+    for (int i = 0; i < 3; ++i) add->click();
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("New Character 4"));
+    EXPECT_EQ(t.w->SelectedCharacterID(), list->item(3)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAgentEditor"));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(t.w->Tree().SelectedKey().isEmpty());
+
+    // The Remove button removes at once, without asking.
+    t.prompts.messages.clear();
+    remove->click();
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_TRUE(t.prompts.messages.empty());
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlBlankEditor"));
+
+    // Delete asks; Cancel keeps, OK removes and clears the Character from comments.
+    const int id = list->item(0)->data(Qt::UserRole).toInt();
+    const QString n = t.Add(kRootKey, TypeLetter::Nodule);
+    t.w->Document().nodules.Item(GetIDFromKey(n)).agentID = id;
+    list->setCurrentRow(0);
+    t.w->lstCharacters_Click();
+    t.prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Ok};
+    t.w->lstCharacters_KeyDown(Qt::Key_Delete);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to remove this Character?"));
+    EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Delete Confirmation"));
+    EXPECT_EQ(t.prompts.Last().icon, PromptIcon::None);
+    EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Cancel);
+    t.w->lstCharacters_KeyDown(Qt::Key_Backspace);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(t.w->Document().nodules.Item(GetIDFromKey(n)).agentID, 0);
+
+    // A right click below the last entry selects it; on an empty list Cut and Copy are off.
+    t.w->lstCharacters_MouseUp(Qt::RightButton, QPoint(5, 400));
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(t.prompts.menus.back().enabled.contains(QStringLiteral("mnuEditCut")));
+    EXPECT_TRUE(t.prompts.menus.back().disabled.contains(QStringLiteral("mnuEditPaste")));
+    t.w->cmdCharactersRemove_Click();
+    list->setCurrentRow(0);
+    t.w->lstCharacters_Click();
+    t.w->cmdCharactersRemove_Click();
+    t.w->lstCharacters_MouseUp(Qt::RightButton, QPoint(5, 5));
+    EXPECT_TRUE(t.prompts.menus.back().disabled.contains(QStringLiteral("mnuEditCut")));
+    EXPECT_TRUE(t.prompts.menus.back().disabled.contains(QStringLiteral("mnuEditCopy")));
+}
+
+TEST(MainWindowSettings, OptionsAreReadAndWritten) {
+    Window t(QStringLiteral("[StartUp]\nNODENAMEASTEXT=1\nALTNAMEASTEXT=0\nASIDENAMEASTEXT=1\n"));
+    EXPECT_EQ(t.w->AltNameAsText, 0);
+    {
+        frmOptions options(*t.w);
+        EXPECT_TRUE(options.chkNodeNameAsTxt->isChecked());
+        EXPECT_FALSE(options.chkAltNameAsTxt->isChecked());
+        EXPECT_FALSE(options.cmdApply->isEnabled());
+        options.chkAsideNameAsTxt->click();
+        EXPECT_TRUE(options.cmdApply->isEnabled());
+        options.cmdApply->click();
+        EXPECT_FALSE(options.cmdApply->isEnabled());
+        options.chkNodeNameAsTxt->click();
+        options.cmdCancel->click();
+    }
+    EXPECT_EQ(t.w->AsideNameAsText, 0);
+    EXPECT_EQ(t.w->NodeNameAsText, 1);  // cancelled
+    EXPECT_EQ(t.Setting(QStringLiteral("StartUp"), QStringLiteral("ASIDENAMEASTEXT")), QStringLiteral("0"));
+    {
+        frmOptions options(*t.w);
+        EXPECT_FALSE(options.chkAsideNameAsTxt->isChecked());
+        options.chkAltNameAsTxt->click();
+        options.cmdOK->click();
+    }
+    EXPECT_EQ(t.Setting(QStringLiteral("StartUp"), QStringLiteral("ALTNAMEASTEXT")), QStringLiteral("1"));
+    EXPECT_EQ(t.Setting(QStringLiteral("StartUp"), QStringLiteral("NODENAMEASTEXT")), QStringLiteral("1"));
+
+    // Closing stores the window's place in twips.
+    t.w->close();
+    EXPECT_EQ(t.Setting(QStringLiteral("Settings"), QStringLiteral("MainWidth")),
+              QString::number(t.w->geometry().width() * 15));
+}
+
+TEST(MainWindowSettings, ANonNumericPreferenceFailsTheLoading) {
+    Window t(QStringLiteral("[StartUp]\nNODENAMEASTEXT=yes\n"));
+    ASSERT_FALSE(t.prompts.messages.empty());
+    EXPECT_EQ(t.prompts.messages.front().title, QStringLiteral("Talvero Error"));
+    EXPECT_TRUE(t.prompts.messages.front().text.contains(QStringLiteral("\r\n10100000\r\n")));
+    EXPECT_TRUE(t.w->ErrorOccurred);
+}
+
+TEST(MainWindowErrors, AFailingSaveEndsInTheReport) {
+    Window t;
+    t.New();
+    t.Add(kRootKey, TypeLetter::Nodule);
+    t.w->Document().FileName = QStringLiteral("x");
+    t.w->Document().FilePath = t.Path(QStringLiteral("no/such/folder/"));
+    t.w->show();
+    t.prompts.messages.clear();
+    t.prompts.answers = {PromptAnswer::Ok};  // OK offers Save As; its dialog is cancelled
+    t.w->mnuFileSave_Click();
+    ASSERT_GE(t.prompts.messages.size(), 1u);
+    const PromptMessage& report = t.prompts.messages[0];
+    EXPECT_EQ(report.title, QStringLiteral("Talvero Error"));
+    EXPECT_EQ(report.icon, PromptIcon::Error);
+    EXPECT_EQ(report.buttons, PromptButtons::OkCancel);
+    const QStringList lines = report.text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("An Error has occurred with Talvero.  If you continue")));
+    EXPECT_EQ(lines[1], QStringLiteral("11200000"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("13: ")));
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("If you would like to SAVE your work")));
+    EXPECT_EQ(t.prompts.clipboard, report.text);
+    EXPECT_EQ(t.prompts.fileDialogTitles.back(), QStringLiteral("Save"));
+    // The program ends without a further question.
+    EXPECT_TRUE(t.w->ErrorOccurred);
+    EXPECT_FALSE(t.w->isVisible());
+    EXPECT_EQ(t.prompts.messages.size(), 1u);
+}
+
+TEST(MainWindowErrors, ReportCancelEndsAtOnce) {
+    Window t;
+    t.New();
+    t.w->Document().FileName = QStringLiteral("x");
+    t.w->Document().FilePath = t.Path(QStringLiteral("missing/"));
+    t.w->show();
+    t.prompts.answers = {PromptAnswer::Cancel};
+    const size_t dialogs = t.prompts.fileDialogTitles.size();
+    t.w->mnuFileSave_Click();
+    EXPECT_EQ(t.prompts.fileDialogTitles.size(), dialogs);
+    EXPECT_FALSE(t.w->isVisible());
+}
