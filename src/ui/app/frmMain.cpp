@@ -152,7 +152,6 @@ void frmMain::BuildMenus() {
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     add(view, QStringLiteral("mnuViewLog"), QStringLiteral("&Log"), &frmMain::mnuViewLog_Click);
-    add(view, QStringLiteral("mnuViewWebBrowser"), QStringLiteral("&Web Site"), &frmMain::mnuViewWebBrowser_Click);
 
     QMenu* control = menuBar()->addMenu(QStringLiteral("&Control"));
     add(control, QStringLiteral("mnuControlPlay"), QStringLiteral("&Play"), &frmMain::mnuControlPlay_Click);

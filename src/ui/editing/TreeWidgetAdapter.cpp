@@ -22,6 +22,10 @@ QString TreeWidgetAdapter::KeyOf(const QTreeWidgetItem* item) {
     return item ? item->data(0, kKeyRole).toString() : QString();
 }
 
+QString TreeWidgetAdapter::HitTest(const QPoint& viewportPosition) const {
+    return KeyOf(m_widget.itemAt(viewportPosition));
+}
+
 QTreeWidgetItem* TreeWidgetAdapter::Item(const QString& key) const { return m_items.value(key, nullptr); }
 
 QTreeWidgetItem* TreeWidgetAdapter::Lookup(const QString& key) const {

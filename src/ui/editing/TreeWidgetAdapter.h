@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -39,6 +40,8 @@ public:
     void BeginBulkChange() override;
     void EndBulkChange() override;
 
+    // The key of the node at a point of the widget's viewport, or empty.
+    QString HitTest(const QPoint& viewportPosition) const;
     QTreeWidgetItem* Item(const QString& key) const;  // nullptr when absent
     static QString KeyOf(const QTreeWidgetItem* item);
     QTreeWidget& Widget() const { return m_widget; }
