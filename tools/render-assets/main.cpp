@@ -6,7 +6,8 @@
 //   talvero-render-assets png   IN.svg OUT.png SIZE
 //   talvero-render-assets bmp   IN.svg OUT.bmp SIZE [#RRGGBB] (24-bit, flattened
 //                                                              on the colour, white
-//                                                              by default)
+//                                                              by default; SIZE is
+//                                                              N or WIDTHxHEIGHT)
 //   talvero-render-assets sheet OUT.png IN.svg ...           (review sheet: one row
 //                                                              per icon)
 //
@@ -44,7 +45,7 @@ void usage() {
                  "usage:\n"
                  "  talvero-render-assets ico   IN.svg OUT.ico [SIZE ...]\n"
                  "  talvero-render-assets png   IN.svg OUT.png SIZE\n"
-                 "  talvero-render-assets bmp   IN.svg OUT.bmp SIZE [#RRGGBB]\n"
+                 "  talvero-render-assets bmp   IN.svg OUT.bmp SIZE|WxH [#RRGGBB]\n"
                  "  talvero-render-assets sheet OUT.png IN.svg ...\n");
 }
 
@@ -57,6 +58,17 @@ bool parseSize(const QString& text, int* size) {
     }
     *size = value;
     return true;
+}
+
+// "N" for a square picture or "WIDTHxHEIGHT".
+bool parseDimensions(const QString& text, int* width, int* height) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() == 1) {
+        if (!parseSize(text, width)) return false;
+        *height = *width;
+        return true;
+    }
+    return parts.size() == 2 && parseSize(parts.at(0), width) && parseSize(parts.at(1), height);
 }
 
 // Renders the whole SVG canvas into a square transparent image.
@@ -203,27 +215,29 @@ int commandPng(QSvgRenderer& svg, const QString& out, int size) {
     return writeFile(out, pngBytes(image)) ? 0 : 1;
 }
 
-// A 24-bit BMP: the picture flattened on an opaque background colour.
-int commandBmp(QSvgRenderer& svg, const QString& out, int size, const QColor& background) {
-    QImage image(size, size, QImage::Format_RGB32);
+// A 24-bit BMP: the picture flattened on an opaque background colour. The SVG
+// canvas is stretched over the whole bitmap, so a non-square bitmap wants a
+// canvas of the same proportions.
+int commandBmp(QSvgRenderer& svg, const QString& out, int width, int height, const QColor& background) {
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(background);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        svg.render(&painter, QRectF(0, 0, size, size));
+        svg.render(&painter, QRectF(0, 0, width, height));
     }
-    const int stride = ((size * 3 + 3) / 4) * 4;
-    const quint32 imageBytes = quint32(stride * size);
+    const int stride = ((width * 3 + 3) / 4) * 4;
+    const quint32 imageBytes = quint32(stride * height);
     QByteArray data;
     data.append("BM", 2);
     putU32(data, 14 + 40 + imageBytes);
     putU32(data, 0);
     putU32(data, 14 + 40);
-    putInfoHeader(data, size, size, 24, imageBytes);
-    for (int y = size - 1; y >= 0; --y) {
+    putInfoHeader(data, width, height, 24, imageBytes);
+    for (int y = height - 1; y >= 0; --y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         QByteArray row(stride, '\0');
-        for (int x = 0; x < size; ++x) {
+        for (int x = 0; x < width; ++x) {
             row[x * 3] = char(qBlue(line[x]));
             row[x * 3 + 1] = char(qGreen(line[x]));
             row[x * 3 + 2] = char(qRed(line[x]));
@@ -300,12 +314,16 @@ int main(int argc, char** argv) {
         return commandIco(svg, out, sizes);
     }
     if (command == QLatin1String("png") || command == QLatin1String("bmp")) {
-        int size = 0;
-        if (args.size() < 4 || !parseSize(args.at(3), &size)) {
+        int width = 0;
+        int height = 0;
+        const bool sized = args.size() >= 4 && (command == QLatin1String("png")
+                                                    ? parseSize(args.at(3), &width)
+                                                    : parseDimensions(args.at(3), &width, &height));
+        if (!sized) {
             usage();
             return 2;
         }
-        if (command == QLatin1String("png")) return commandPng(svg, out, size);
+        if (command == QLatin1String("png")) return commandPng(svg, out, width);
         QColor background(Qt::white);
         if (args.size() > 4) {
             background = QColor::fromString(args.at(4));
@@ -314,7 +332,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        return commandBmp(svg, out, size, background);
+        return commandBmp(svg, out, width, height, background);
     }
     usage();
     return 2;

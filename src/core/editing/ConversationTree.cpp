@@ -419,6 +419,18 @@ private:
 
     void FinishNodule(int id) {
         Nodule& c = m_doc.nodules.Item(id);
+        // A shortcut that was inside when the comment's removal began may have
+        // left with a branch rescued since: the comment then goes there instead.
+        for (int sid : m_doc.noduleShorts.IdsTargeting(id)) {
+            const NoduleShort& s = m_doc.noduleShorts.Item(sid);
+            if (Inside(m_ops.HolderOf(s)) || c.parentType == TypeLetter::Conversation) continue;
+            const QString place = BuildConversationKey(s.parentType, s.parentID);
+            RemoveNoduleShort(sid);
+            m_ops.MoveNodeNodule(place, NoduleKey(id));
+            return;
+        }
+        // The rest stand inside what is being removed and go with it now.
+        for (int sid : m_doc.noduleShorts.IdsTargeting(id)) RemoveNoduleShort(sid);
         if (c.asideType == TypeLetter::Aside) RemoveAside(c.asideID);
         else if (c.asideType == TypeLetter::AsideShort) RemoveAsideShort(c.asideID);
         m_ops.RemoveTreeNode(NoduleKey(id));
@@ -445,6 +457,16 @@ private:
 
     void FinishAlternative(int id) {
         Alternative& r = m_doc.alternatives.Item(id);
+        for (int sid : m_doc.alternativeShorts.IdsTargeting(id)) {
+            const AlternativeShort& s = m_doc.alternativeShorts.Item(sid);
+            const Nodule& h = m_doc.nodules.Item(s.parentID);
+            if (Inside(h)) continue;
+            const QString place = NoduleKey(h.objectID);
+            RemoveAlternativeShort(sid);
+            m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id));
+            return;
+        }
+        for (int sid : m_doc.alternativeShorts.IdsTargeting(id)) RemoveAlternativeShort(sid);
         m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::Alternative, id));
         Nodule& c = m_doc.nodules.Item(r.parentID);
         c.alternatives.Remove(id);
@@ -526,9 +548,19 @@ int IdOfKind(const QString& key, QChar letter) {
 }
 }  // namespace
 
+namespace {
+// Brackets a change of many nodes, however it ends.
+struct BulkChange {
+    explicit BulkChange(KeyedTree& tree) : tree(tree) { tree.BeginBulkChange(); }
+    ~BulkChange() { tree.EndBulkChange(); }
+    KeyedTree& tree;
+};
+}  // namespace
+
 #define TALVERO_REMOVE(Name, Letter)                                   \
     void ConversationTree::Name(const QString& key) {                 \
         const int id = IdOfKind(ResolveKey(key), Letter);               \
+        BulkChange bulk(m_tree);                                        \
         Removal(*this, Scope{Letter, id}).Run(Letter, id);              \
     }
 TALVERO_REMOVE(RemoveNodeNodule, TypeLetter::Nodule)

@@ -7,6 +7,7 @@
 #include "editing/TreeImageList.h"
 #include "editing/TreeWidgetAdapter.h"
 #include "editors/EditorHost.h"
+#include "editors/EditorRegistry.h"
 #include "model/ConversationId.h"
 #include "model/DocumentFile.h"
 #include "model/Keys.h"
@@ -23,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -109,6 +112,7 @@ void frmMain::Form_Load() {
     m_ops = std::make_unique<ConversationTree>(m_doc, *m_tree, this);
     m_doc.ConversationBackground = QStringLiteral("Conference Room");
 
+    RegisterEditors(*m_host, *this);
     m_host->LoadControl(EditorName::Blank, formLoading);
     BuildPalette();
     SetFramesShown(false);
@@ -621,6 +625,21 @@ void frmMain::ResetEditMenu() {
     MenuAction(QStringLiteral("mnuEditPaste"))->setEnabled(true);
     MenuAction(QStringLiteral("mnuEditCut"))->setEnabled(true);
     MenuAction(QStringLiteral("mnuEditCopy"))->setEnabled(true);
+}
+
+void frmMain::OpenContextMenu(QWidget* field, const QPoint& globalPosition) {
+    field->setFocus();
+    RightClickActive = true;
+    RightClickCtrl = nullptr;
+    MenuAction(QStringLiteral("mnuEditUndo"))->setEnabled(false);
+    MenuAction(QStringLiteral("mnuEditRedo"))->setEnabled(false);
+    MenuAction(QStringLiteral("mnuEditPaste"))->setEnabled(!m_prompts.ClipboardText().isEmpty());
+    bool selection = false;
+    if (auto* line = qobject_cast<QLineEdit*>(field)) selection = line->hasSelectedText();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(field)) selection = text->textCursor().hasSelection();
+    MenuAction(QStringLiteral("mnuEditCut"))->setEnabled(selection);
+    MenuAction(QStringLiteral("mnuEditCopy"))->setEnabled(selection);
+    PopupEditMenu(globalPosition);
 }
 
 void frmMain::PopupEditMenu(const QPoint& globalPosition) {

@@ -98,6 +98,8 @@ public:
     void LoadControl(const QString& name);
     void LoadSelectedEditor();
     void ResetEditMenu();
+    // Pops the Edit menu up over an editor's text field.
+    void OpenContextMenu(QWidget* field, const QPoint& globalPosition);
 
     // Tree events.
     void tvConversation_MouseUp(Qt::MouseButton button, const QPoint& globalPosition = QPoint());

@@ -3,6 +3,8 @@
 #include "diag/TalveroError.h"
 #include "editing/TreeImageList.h"
 
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -34,6 +36,21 @@ QTreeWidgetItem* TreeWidgetAdapter::Lookup(const QString& key) const {
     return item;
 }
 
+int TreeWidgetAdapter::TopLevelCount() const {
+    return Detached() ? static_cast<int>(m_detachedTop.size()) : m_widget.topLevelItemCount();
+}
+
+QTreeWidgetItem* TreeWidgetAdapter::TopLevelItem(int index) const {
+    return Detached() ? m_detachedTop.at(index) : m_widget.topLevelItem(index);
+}
+
+// Takes an item out of its parent or out of the top level.
+void TreeWidgetAdapter::TakeItem(QTreeWidgetItem* item) {
+    if (QTreeWidgetItem* parent = item->parent()) parent->removeChild(item);
+    else if (Detached()) m_detachedTop.removeOne(item);
+    else m_widget.takeTopLevelItem(m_widget.indexOfTopLevelItem(item));
+}
+
 void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) {
     QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
     if (m_items.contains(key)) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
@@ -43,6 +60,7 @@ void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const 
     item->setText(0, text);
     item->setIcon(0, m_images.Icon(image));
     if (parent) parent->addChild(item);
+    else if (Detached()) m_detachedTop.append(item);
     else m_widget.addTopLevelItem(item);
     m_items.insert(key, item);
 }
@@ -67,8 +85,7 @@ void TreeWidgetAdapter::Remove(const QString& key) {
     // Take the children off one level at a time so deleting a very deep branch
     // never recurses through the whole depth.
     std::vector<QTreeWidgetItem*> pending{item};
-    if (QTreeWidgetItem* parent = item->parent()) parent->removeChild(item);
-    else m_widget.takeTopLevelItem(m_widget.indexOfTopLevelItem(item));
+    TakeItem(item);
     while (!pending.empty()) {
         QTreeWidgetItem* at = pending.back();
         pending.pop_back();
@@ -79,7 +96,9 @@ void TreeWidgetAdapter::Remove(const QString& key) {
 }
 
 void TreeWidgetAdapter::Clear() {
-    std::vector<QTreeWidgetItem*> pending;
+    std::vector<QTreeWidgetItem*> pending(m_detachedTop.begin(), m_detachedTop.end());
+    m_detachedTop.clear();
+    m_pendingExpand.clear();
     while (m_widget.topLevelItemCount() > 0) pending.push_back(m_widget.takeTopLevelItem(0));
     while (!pending.empty()) {
         QTreeWidgetItem* at = pending.back();
@@ -111,18 +130,20 @@ void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKe
     QTreeWidgetItem* parent = newParentKey.isEmpty() ? nullptr : Lookup(newParentKey);
     for (QTreeWidgetItem* a = parent; a; a = a->parent())
         if (a == item) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
-    const bool wasCurrent = m_widget.currentItem() == item;
-    if (QTreeWidgetItem* old = item->parent()) old->removeChild(item);
-    else m_widget.takeTopLevelItem(m_widget.indexOfTopLevelItem(item));
+    const bool wasCurrent = !Detached() && m_widget.currentItem() == item;
+    const bool wasExpanded = !Detached() && item->isExpanded();
+    TakeItem(item);
     if (parent) parent->addChild(item);
+    else if (Detached()) m_detachedTop.append(item);
     else m_widget.addTopLevelItem(item);
+    if (wasExpanded) item->setExpanded(true);
     if (wasCurrent) m_widget.setCurrentItem(item);
 }
 
 QStringList TreeWidgetAdapter::ChildKeys(const QString& key) const {
     QStringList keys;
     if (key.isEmpty()) {
-        for (int i = 0; i < m_widget.topLevelItemCount(); ++i) keys << KeyOf(m_widget.topLevelItem(i));
+        for (int i = 0; i < TopLevelCount(); ++i) keys << KeyOf(TopLevelItem(i));
     } else {
         QTreeWidgetItem* item = Lookup(key);
         for (int i = 0; i < item->childCount(); ++i) keys << KeyOf(item->child(i));
@@ -131,22 +152,33 @@ QStringList TreeWidgetAdapter::ChildKeys(const QString& key) const {
 }
 
 int TreeWidgetAdapter::ChildCount(const QString& key) const {
-    return key.isEmpty() ? m_widget.topLevelItemCount() : Lookup(key)->childCount();
+    return key.isEmpty() ? TopLevelCount() : Lookup(key)->childCount();
 }
 
 void TreeWidgetAdapter::EnsureVisible(const QString& key) {
     QTreeWidgetItem* item = Lookup(key);
+    if (Detached()) {
+        // Expanded once the items are back in the widget.
+        if (item->parent()) m_pendingExpand.append(item->parent());
+        m_pendingVisible = key;
+        return;
+    }
     for (QTreeWidgetItem* a = item->parent(); a && !a->isExpanded(); a = a->parent()) a->setExpanded(true);
-    if (m_bulkDepth > 0) m_pendingVisible = key;  // scroll once, at the end
-    else m_widget.scrollToItem(item);
+    m_widget.scrollToItem(item);
 }
 
 QString TreeWidgetAdapter::SelectedKey() const {
+    if (Detached()) return m_items.contains(m_selectedBeforeBulk) ? m_selectedBeforeBulk : QString();
     QTreeWidgetItem* item = m_widget.currentItem();
     return item && item->isSelected() ? KeyOf(item) : QString();
 }
 
 void TreeWidgetAdapter::SetSelectedKey(const QString& key) {
+    if (Detached()) {
+        if (!key.isEmpty()) Lookup(key);
+        m_selectedBeforeBulk = key;
+        return;
+    }
     if (key.isEmpty()) {
         m_widget.clearSelection();
         m_widget.setCurrentItem(nullptr);
@@ -173,13 +205,36 @@ void TreeWidgetAdapter::SetDropHighlightKey(const QString& key) {
 }
 
 void TreeWidgetAdapter::BeginBulkChange() {
-    if (m_bulkDepth++ == 0) m_widget.setUpdatesEnabled(false);
+    if (m_bulkDepth++ > 0) return;
+    // Everything the view keeps about the items goes when they leave it: note
+    // the selection, the expanded nodes and the scroll position to restore them.
+    m_selectedBeforeBulk = KeyOf(m_widget.currentItem() && m_widget.currentItem()->isSelected() ? m_widget.currentItem() : nullptr);
+    m_expandedBeforeBulk.clear();
+    for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
+        if (it.value()->childCount() > 0 && it.value()->isExpanded()) m_expandedBeforeBulk << it.key();
+    m_scrollBeforeBulk = m_widget.verticalScrollBar()->value();
+    m_widget.setUpdatesEnabled(false);
+    m_detachedTop.clear();
+    for (int i = m_widget.topLevelItemCount() - 1; i >= 0; --i) m_detachedTop.prepend(m_widget.takeTopLevelItem(i));
 }
 
 void TreeWidgetAdapter::EndBulkChange() {
     if (--m_bulkDepth > 0) return;
+    const QList<QTreeWidgetItem*> top = m_detachedTop;
+    m_detachedTop.clear();
+    m_widget.addTopLevelItems(top);
+    // While the view's layout is still pending, expanding only records the item.
+    for (const QString& key : std::as_const(m_expandedBeforeBulk))
+        if (QTreeWidgetItem* item = Item(key)) item->setExpanded(true);
+    for (QTreeWidgetItem* item : std::as_const(m_pendingExpand))
+        for (QTreeWidgetItem* a = item; a && !a->isExpanded(); a = a->parent()) a->setExpanded(true);
+    m_pendingExpand.clear();
+    m_expandedBeforeBulk.clear();
     m_widget.setUpdatesEnabled(true);
+    if (!m_selectedBeforeBulk.isEmpty() && m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
+    m_selectedBeforeBulk.clear();
     if (QTreeWidgetItem* item = Item(m_pendingVisible)) m_widget.scrollToItem(item);
+    else m_widget.verticalScrollBar()->setValue(m_scrollBeforeBulk);
     m_pendingVisible.clear();
 }
 

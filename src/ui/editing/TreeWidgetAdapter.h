@@ -51,11 +51,23 @@ private:
     void Forget(QTreeWidgetItem* item);
     void PaintHighlight(const QString& key, bool on);
 
+    bool Detached() const { return m_bulkDepth > 0; }
+    int TopLevelCount() const;
+    QTreeWidgetItem* TopLevelItem(int index) const;
+    void TakeItem(QTreeWidgetItem* item);
+
     QTreeWidget& m_widget;
     const TreeImageList& m_images;
     QHash<QString, QTreeWidgetItem*> m_items;
     QString m_dropHighlight;
+    // During a bulk change the items live outside the widget, so that building a
+    // large tree costs no view updates; they go back in at the end.
     int m_bulkDepth = 0;
+    QList<QTreeWidgetItem*> m_detachedTop;
+    QString m_selectedBeforeBulk;
+    QList<QTreeWidgetItem*> m_pendingExpand;
+    QStringList m_expandedBeforeBulk;
+    int m_scrollBeforeBulk = 0;
     QString m_pendingVisible;
 };
 

@@ -1,0 +1,181 @@
+#include "editors/ctlNodeEditor.h"
+
+#include "app/frmMain.h"
+#include "editing/NameFromText.h"
+#include "editing/TreeIcons.h"
+#include "editing/TreeWidgetAdapter.h"
+#include "model/Keys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace talvero {
+
+namespace {
+const char* kModule = "Vx_ctlNodeEditor";
+const QString kCommentPicture = QStringLiteral("character comment ");
+const QSize kPictureSize(98, 122);
+}  // namespace
+
+ctlNodeEditor::ctlNodeEditor(frmMain& main, QWidget* parent)
+    : EditorPanel(main, parent, QStringLiteral("Character Comment"), ModuleBase::ctlNodeEditor, kModule) {
+    setObjectName(QStringLiteral("ctlNodeEditor"));
+    Handle(100000, "UserControl_Initialize", [this] {
+        txtName = AddLineField(QStringLiteral("Name:"), QStringLiteral("The Comment Name"));
+        txtName->setObjectName(QStringLiteral("txtName"));
+        lblName = AddPreferenceLink(200000, "lblName_Click");
+        Body()->addWidget(lblName);
+
+        auto* row = new QHBoxLayout;
+        auto* column = new QVBoxLayout;
+        auto* characterCaption = new QLabel(QStringLiteral("Assigned Character:"), this);
+        cbxCharacter = new QComboBox(this);
+        cbxCharacter->setObjectName(QStringLiteral("cbxCharacter"));
+        cbxCharacter->setToolTip(QStringLiteral("The Assigned Character"));
+        characterCaption->setBuddy(cbxCharacter);
+        column->addWidget(characterCaption);
+        column->addWidget(cbxCharacter);
+        cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
+        cbxConclusion->setObjectName(QStringLiteral("cbxConclusion"));
+        column->addSpacing(6);
+        column->addWidget(cbxConclusion);
+        column->addStretch(1);
+        row->addLayout(column, 1);
+        imgCharacterComment = AddPicture(row, kPictureSize);
+        imgCharacterComment->setObjectName(QStringLiteral("imgCharacterComment"));
+        Body()->addLayout(row);
+
+        txtComment = AddTextField(QStringLiteral("Comment Text:"), QStringLiteral("The Comment Text"));
+        txtComment->setObjectName(QStringLiteral("txtComment"));
+        AddLogo(1100000, "imgLogo_Click");
+
+        WatchFocus(txtName, 300000, "txtName_GotFocus");
+        WatchContextMenu(txtName, 500000, "txtName_MouseUp");
+        WatchFocus(txtComment, 600000, "txtComment_GotFocus");
+        WatchContextMenu(txtComment, 800000, "txtComment_MouseUp");
+        WatchFocus(cbxCharacter, 900000, "cbxCharacter_GotFocus");
+
+        m_comment = &m_main.Document().nodules.Item(SelectedId());
+        txtName->setText(m_comment->txtName);
+        txtComment->setPlainText(ToFieldText(m_comment->txtText));
+        const bool canEnd = m_comment->alternatives.IsEmpty();
+        cbxConclusion->setEnabled(canEnd);
+        cbxConclusion->setChecked(canEnd && m_comment->conclusion);
+        txtName->setEnabled(m_main.NodeNameAsText != 1);
+        FillCharacterList(cbxCharacter, m_comment->agentID);
+        if (const Agent* agent = FindAgent(m_comment->agentID); agent && agent->characterID != 0)
+            ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);
+        m_shortcuts = m_main.Document().noduleShorts.IdsTargeting(m_comment->objectID);
+
+        connect(txtName, &QLineEdit::textChanged, this, &ctlNodeEditor::txtName_Change);
+        connect(txtComment, &QPlainTextEdit::textChanged, this, &ctlNodeEditor::txtComment_Change);
+        connect(cbxCharacter, QOverload<int>::of(&QComboBox::activated), this, [this](int) { cbxCharacter_Click(); });
+        connect(cbxConclusion, &QCheckBox::clicked, this, &ctlNodeEditor::cbxConclusion_Click);
+        m_loading = false;
+    });
+}
+
+ctlNodeEditor::~ctlNodeEditor() = default;
+
+void ctlNodeEditor::txtName_Change() {
+    if (m_loading || !m_comment) return;
+    Handle(400000, "txtName_Change", [this] {
+        m_comment->txtName = txtName->text();
+        KeyedTree& tree = m_main.Tree();
+        tree.SetText(BuildConversationKey(TypeLetter::Nodule, m_comment->objectID), m_comment->txtName);
+        for (int id : m_shortcuts) {
+            const QString key = BuildConversationKey(TypeLetter::NoduleShort, id);
+            if (tree.Contains(key)) tree.SetText(key, kShortcutTextPrefix + m_comment->txtName);
+        }
+    });
+}
+
+void ctlNodeEditor::txtComment_Change() {
+    if (m_loading || !m_comment) return;
+    Handle(700000, "txtComment_Change", [this] {
+        m_comment->txtText = FromFieldText(txtComment->toPlainText());
+        if (m_main.NodeNameAsText == 1) txtName->setText(NameFromText(m_comment->txtText));
+    });
+}
+
+void ctlNodeEditor::cbxCharacter_Click() {
+    if (m_loading || !m_comment) return;
+    Handle(1000000, "cbxCharacter_Click", [this] {
+        const int id = cbxCharacter->currentData().toInt();
+        m_comment->agentID = id;
+        if (id == 0) return;
+        if (const Agent* agent = FindAgent(id); agent && agent->characterID != 0)
+            ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);
+        if (cbxCharacter->itemData(0).toInt() == 0 && cbxCharacter->itemText(0) == QLatin1String("<none selected>"))
+            cbxCharacter->removeItem(0);
+    });
+}
+
+void ctlNodeEditor::cbxConclusion_Click() {
+    if (m_loading || !m_comment) return;
+    Handle(1200000, "cbxConclusion_Click", [this] {
+        m_comment->conclusion = cbxConclusion->isChecked();
+        m_main.Tree().SetImage(BuildConversationKey(TypeLetter::Nodule, m_comment->objectID),
+                               m_comment->conclusion ? TreeIcon::NoduleConclusion : TreeIcon::Nodule);
+        m_main.Ops().UpdateNoduleShortIcons(*m_comment);
+    });
+}
+
+// ---- Comment Shortcut -------------------------------------------------------------
+
+namespace {
+const char* kShortModule = "Vx_ctlNodeShortEditor";
+}
+
+ctlNodeShortEditor::ctlNodeShortEditor(frmMain& main, QWidget* parent)
+    : EditorPanel(main, parent, QStringLiteral("Comment Shortcut"), ModuleBase::ctlNodeShortEditor, kShortModule) {
+    setObjectName(QStringLiteral("ctlNodeShortEditor"));
+    Handle(100000, "UserControl_Initialize", [this] {
+        txtName = AddLineField(QStringLiteral("Name:"), QString());
+        auto* row = new QHBoxLayout;
+        auto* column = new QVBoxLayout;
+        column->addWidget(new QLabel(QStringLiteral("Assigned Character:"), this));
+        txtCharacter = new QLineEdit(this);
+        column->addWidget(txtCharacter);
+        cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
+        column->addSpacing(6);
+        column->addWidget(cbxConclusion);
+        column->addStretch(1);
+        row->addLayout(column, 1);
+        imgCharacterComment = AddPicture(row, kPictureSize);
+        Body()->addLayout(row);
+        txtComment = AddTextField(QStringLiteral("Comment Text:"), QString());
+        cmdLink = new QPushButton(QStringLiteral("Go To Related Character Comment"), this);
+        cmdLink->setObjectName(QStringLiteral("cmdLink"));
+        cmdLink->setToolTip(QStringLiteral("The Related Comment"));
+        Body()->addWidget(cmdLink);
+        AddLogo(300000, "imgLogo_Click");
+
+        const ConversationDocument& doc = m_main.Document();
+        const NoduleShort& shortcut = doc.noduleShorts.Item(SelectedId());
+        const Nodule& target = doc.nodules.Item(shortcut.noduleID);
+        m_targetId = target.objectID;
+        txtName->setText(target.txtName);
+        const Agent* agent = FindAgent(target.agentID);
+        txtCharacter->setText(agent ? agent->txtName : QStringLiteral("<none selected>"));
+        txtComment->setPlainText(ToFieldText(target.txtText));
+        cbxConclusion->setChecked(target.conclusion);
+        if (agent && agent->characterID != 0) ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);
+        for (QWidget* field : std::initializer_list<QWidget*>{txtName, txtCharacter, txtComment, cbxConclusion})
+            field->setEnabled(false);
+        connect(cmdLink, &QPushButton::clicked, this, &ctlNodeShortEditor::cmdLink_Click);
+        m_loading = false;
+    });
+}
+
+void ctlNodeShortEditor::cmdLink_Click() {
+    Handle(200000, "cmdLink_Click", [this] { GoToNode(BuildConversationKey(TypeLetter::Nodule, m_targetId)); });
+}
+
+}  // namespace talvero
