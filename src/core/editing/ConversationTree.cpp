@@ -17,6 +17,27 @@ const QString& NoduleShortIcon(bool endpoint, bool interrupt) {
 }
 }  // namespace
 
+namespace {
+// Refusals of attachments that would break the document's links; the callers
+// only ask for valid ones, so these never fire in normal use.
+void RequireFreeForContinuation(const Nodule& c) {
+    if (c.childType != TypeLetter::None)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("The Character Comment %1 is already followed.").arg(c.objectID));
+}
+void RequireFreeForResponses(const Nodule& c) {
+    if (c.childType == TypeLetter::Nodule)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("The Character Comment %1 is followed directly.").arg(c.objectID));
+}
+void RequireLeadsNowhere(const Alternative& r) {
+    if (r.toNodeID != 0)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("The Learner Response %1 already leads on.").arg(r.objectID));
+}
+void RequireNoTip(const Nodule& c) {
+    if (c.asideID != 0)
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("The Character Comment %1 already has a tip.").arg(c.objectID));
+}
+}  // namespace
+
 ConversationTree::ConversationTree(ConversationDocument& document, KeyedTree& tree, DocumentViews* views)
     : m_doc(document), m_tree(tree), m_views(views) {}
 
@@ -76,6 +97,8 @@ QString ConversationTree::AddNodeNodule(const QString& parentKey, const QString&
     else if (parentLetter == TypeLetter::Alternative) parentResponse = &m_doc.alternatives.Item(parentId = GetIDFromKey(parentKey));
     else if (parentLetter != TypeLetter::Conversation)
         Fail(ErrorNumber::InvalidArgument, QStringLiteral("A Character Comment cannot go below ") + parentKey);
+    if (parentComment) RequireFreeForContinuation(*parentComment);
+    if (parentResponse) RequireLeadsNowhere(*parentResponse);
 
     const QString key = BuildConversationKey(GetObjectTypeFromKey(sourceKey), id);
     m_tree.Add(parentKey, key, text, NoduleIcon(endpoint));
@@ -115,6 +138,8 @@ QString ConversationTree::AddNodeNoduleShort(const QString& parentKey, const QSt
     if (parentLetter == TypeLetter::Nodule) parentComment = &m_doc.nodules.Item(parentId);
     else if (parentLetter == TypeLetter::Alternative) parentResponse = &m_doc.alternatives.Item(parentId);
     else Fail(ErrorNumber::InvalidArgument, QStringLiteral("A Comment Shortcut cannot go below ") + parentKey);
+    if (parentComment) RequireFreeForContinuation(*parentComment);
+    if (parentResponse) RequireLeadsNowhere(*parentResponse);
 
     const QString key = BuildConversationKey(TypeLetter::NoduleShort, id);
     m_tree.Add(parentKey, key, text, NoduleShortIcon(endpoint, interrupt));
@@ -137,6 +162,7 @@ QString ConversationTree::AddNodeAlternative(const QString& parentKey, const QSt
     const QString text = name.isEmpty() ? m_doc.NextAlternativeName() : name;
     const int parentId = GetIDFromKey(parentKey);
     Nodule& parent = m_doc.nodules.Item(parentId);
+    RequireFreeForResponses(parent);
     const QString key = BuildConversationKey(TypeLetter::Alternative, id);
     m_tree.Add(parentKey, key, text, TreeIcon::Alternative);
     Alternative& r = m_doc.alternatives.AddAndCreate(id, parentId, text);
@@ -158,6 +184,7 @@ QString ConversationTree::AddNodeAlternativeShort(const QString& parentKey, cons
                                         : ShortcutText(name, QString());
     const int parentId = GetIDFromKey(parentKey);
     Nodule& parent = m_doc.nodules.Item(parentId);
+    RequireFreeForResponses(parent);
     const QString key = BuildConversationKey(TypeLetter::AlternativeShort, id);
     m_tree.Add(parentKey, key, text, TreeIcon::AlternativeShortCut);
     AlternativeShort& s = m_doc.alternativeShorts.AddAndCreate(id, parentId, targetId);
@@ -173,6 +200,7 @@ QString ConversationTree::AddNodeAside(const QString& parentKey, const QString&,
     const QString text = name.isEmpty() ? m_doc.NextAsideName() : name;
     const int parentId = GetIDFromKey(parentKey);
     Nodule& parent = m_doc.nodules.Item(parentId);
+    RequireNoTip(parent);
     const QString key = BuildConversationKey(TypeLetter::Aside, id);
     m_tree.Add(parentKey, key, text, TreeIcon::Aside);
     m_doc.Asides.Add(id, parentId, text);
@@ -190,6 +218,7 @@ QString ConversationTree::AddNodeAsideShort(const QString& parentKey, const QStr
                                         : ShortcutText(name, QString());
     const int parentId = GetIDFromKey(parentKey);
     Nodule& parent = m_doc.nodules.Item(parentId);
+    RequireNoTip(parent);
     const QString key = BuildConversationKey(TypeLetter::AsideShort, id);
     m_tree.Add(parentKey, key, text, TreeIcon::AsideShortCut);
     m_doc.AsideShorts.AddAndCreate(id, parentId, targetId);

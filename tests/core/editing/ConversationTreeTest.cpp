@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace talvero;
 using talvero::test::TestConversation;
 
@@ -261,4 +263,38 @@ TEST(Characters, RequestedIdentifierKeptWhenFree) {
     EXPECT_EQ(t.ops.AddNewAgentToList(QStringLiteral("Guest"), 77, 2).objectID, 77);
     const int taken = Id(t.b);
     EXPECT_EQ(t.ops.AddNewAgentToList(QStringLiteral("Guest 2"), taken, 2).objectID, 78);
+}
+
+TEST(ConversationTreeAdd, AttachmentsThatWouldBreakLinksAreRefusedAndChangeNothing) {
+    using Attempt = std::function<void(Branches&)>;
+    const std::vector<std::pair<const char*, Attempt>> refused = {
+        {"response that leads on already", [](Branches& t) { t.AddComment(t.r1); }},
+        {"shortcut below a response that leads on", [](Branches& t) { t.AddCommentShortcut(t.r1, t.c); }},
+        {"continuation below a comment with responses", [](Branches& t) { t.AddComment(t.a); }},
+        {"response below a followed comment", [](Branches& t) { t.AddComment(t.b, QStringLiteral("x")); t.AddResponse(t.b); }},
+        {"response shortcut below a followed comment",
+         [](Branches& t) { t.AddComment(t.b, QStringLiteral("x")); t.ops.AddNodeAlternativeShort(t.b, t.r1, 0, QString()); }},
+        {"second tip", [](Branches& t) { t.AddTip(t.c); t.AddTip(t.c); }},
+        {"tip shortcut beside a tip",
+         [](Branches& t) { const QString tip = t.AddTip(t.c); t.AddTip(t.b); t.ops.AddNodeAsideShort(t.b, tip, 0, QString()); }},
+    };
+    for (const auto& [what, attempt] : refused) {
+        Branches t;
+        int objects = 0, nodes = 0;
+        // Everything up to the refused step happens; the refused step changes nothing.
+        EXPECT_THROW(
+            {
+                try {
+                    attempt(t);
+                } catch (const TalveroError&) {
+                    objects = t.doc.nodules.Count() + t.doc.alternatives.Count() + t.doc.Asides.Count() +
+                              t.doc.noduleShorts.Count() + t.doc.alternativeShorts.Count() + t.doc.AsideShorts.Count();
+                    nodes = t.tree.Count();
+                    throw;
+                }
+            },
+            TalveroError)
+            << what;
+        EXPECT_EQ(nodes, objects + 1) << what;  // every object still has its node
+    }
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "editors/EditorPanel.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace talvero {
+
+struct Alternative;
+
+// The panel of a Learner Response: name, text and the comment that follows it.
+class ctlAltEditor : public EditorPanel {
+    Q_OBJECT
+public:
+    ctlAltEditor(frmMain& main, QWidget* parent);
+
+    QLineEdit* txtName = nullptr;
+    QLabel* lblName = nullptr;
+    QPlainTextEdit* txtComment = nullptr;
+    QComboBox* cbxNextComment = nullptr;
+    QPushButton* cmdAddComment = nullptr;
+    QPushButton* cmdRemoveComment = nullptr;
+
+    void txtName_Change();
+    void txtComment_Change();
+    void cbxNextComment_Click();
+    void cmdAddComment_Click();
+    void cmdRemoveComment_Click();
+
+    static const QString kChangeQuestion;
+    static const QString kRemoveQuestion;
+    static const QString kChosenCommentDeleted;
+
+private:
+    void ShowLinkButtons(bool hasNext);
+    bool ConfirmDeletion(const QString& text);
+    QString ResponseKey() const;
+    QString AddShortcutTo(int commentId);
+
+    Alternative* m_response = nullptr;
+    int m_currentEntry = -1;
+};
+
+// The read-only panel of a Response Shortcut, leading to its response.
+class ctlAltShortEditor : public EditorPanel {
+    Q_OBJECT
+public:
+    ctlAltShortEditor(frmMain& main, QWidget* parent);
+
+    QLineEdit* txtName = nullptr;
+    QPlainTextEdit* txtComment = nullptr;
+    QLineEdit* txtNextComment = nullptr;
+    QPushButton* cmdLink = nullptr;
+
+    void cmdLink_Click();
+
+private:
+    int m_targetId = 0;
+};
+
+}  // namespace talvero
