@@ -41,15 +41,14 @@ ctlNodeEditor::ctlNodeEditor(frmMain& main, QWidget* parent)
         characterCaption->setBuddy(cbxCharacter);
         column->addWidget(characterCaption);
         column->addWidget(cbxCharacter);
-        cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
-        cbxConclusion->setObjectName(QStringLiteral("cbxConclusion"));
-        column->addSpacing(6);
-        column->addWidget(cbxConclusion);
         column->addStretch(1);
         row->addLayout(column, 1);
         imgCharacterComment = AddPicture(row, kPictureSize);
         imgCharacterComment->setObjectName(QStringLiteral("imgCharacterComment"));
         Body()->addLayout(row);
+        cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
+        cbxConclusion->setObjectName(QStringLiteral("cbxConclusion"));
+        Body()->addWidget(cbxConclusion);
 
         txtComment = AddTextField(QStringLiteral("Comment Text:"), QStringLiteral("The Comment Text"));
         txtComment->setObjectName(QStringLiteral("txtComment"));
@@ -143,13 +142,12 @@ ctlNodeShortEditor::ctlNodeShortEditor(frmMain& main, QWidget* parent)
         column->addWidget(new QLabel(QStringLiteral("Assigned Character:"), this));
         txtCharacter = new QLineEdit(this);
         column->addWidget(txtCharacter);
-        cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
-        column->addSpacing(6);
-        column->addWidget(cbxConclusion);
         column->addStretch(1);
         row->addLayout(column, 1);
         imgCharacterComment = AddPicture(row, kPictureSize);
         Body()->addLayout(row);
+        cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
+        Body()->addWidget(cbxConclusion);
         txtComment = AddTextField(QStringLiteral("Comment Text:"), QString());
         cmdLink = new QPushButton(QStringLiteral("Go To Related Character Comment"), this);
         cmdLink->setObjectName(QStringLiteral("cmdLink"));
