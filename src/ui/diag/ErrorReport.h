@@ -37,6 +37,8 @@ constexpr int ctlNodeEditor = 140000000;
 constexpr int ctlNodeShortEditor = 150000000;
 constexpr int ctlPlayMode = 160000000;
 constexpr int ctlAltShortEditor = 170000000;
+constexpr int ctlAsideEditor = 180000000;
+constexpr int ctlAsideShortEditor = 190000000;
 }  // namespace ModuleBase
 
 // The address the report asks the author to write to (a build setting).

@@ -1,0 +1,139 @@
+#include "editors/ctlAgentEditor.h"
+
+#include "app/frmMain.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace talvero {
+
+namespace {
+const char* kModule = "Vx_ctlAgentEditor";
+const QString kCharacterPicture = QStringLiteral("character ");
+const QString kNoneSelected = QStringLiteral("<none selected>");
+const QSize kPictureSize(122, 152);
+}  // namespace
+
+const std::array<CharacterPicture, 10>& ctlAgentEditor::CharacterPictures() {
+    static const std::array<CharacterPicture, 10> pictures = {{
+        {"male 1", 10036533},
+        {"male 2", 16320942},
+        {"male 3", 8032942},
+        {"male 4", 8075578},
+        {"male 5", 824681},
+        {"female 1", 16325604},
+        {"female 2", 7627452},
+        {"female 3", 8034986},
+        {"female 4", 8065971},
+        {"female 5", 8076098},
+    }};
+    return pictures;
+}
+
+ctlAgentEditor::ctlAgentEditor(frmMain& main, QWidget* parent)
+    : EditorPanel(main, parent, QStringLiteral("Character"), ModuleBase::ctlAgentEditor, kModule) {
+    setObjectName(QStringLiteral("ctlAgentEditor"));
+    Handle(100000, "UserControl_Initialize", [this] {
+        txtName = AddLineField(QStringLiteral("Name:"), QStringLiteral("The Character Name"));
+        txtName->setObjectName(QStringLiteral("txtName"));
+        Body()->addSpacing(4);
+
+        auto* caption = AddCaption(QStringLiteral("Image:"));
+        auto* row = new QHBoxLayout;
+        lstImage = new QListWidget(this);
+        lstImage->setObjectName(QStringLiteral("lstImage"));
+        caption->setBuddy(lstImage);
+        row->addWidget(lstImage, 1, Qt::AlignTop);
+        row->addSpacing(6);
+        imgCharacter = AddPicture(row, kPictureSize);
+        imgCharacter->setObjectName(QStringLiteral("imgCharacter"));
+        row->setAlignment(imgCharacter, Qt::AlignTop);
+        Body()->addLayout(row);
+        Body()->addStretch(1);
+        AddLogo(500000, "imgLogo_Click");
+
+        WatchContextMenu(txtName, 300000, "txtName_MouseUp");
+
+        QListWidget* characters = m_main.CharacterListWidget();
+        const QList<QListWidgetItem*> selected = characters->selectedItems();
+        if (!selected.isEmpty()) {
+            m_entryRow = characters->row(selected.first());
+            m_agent = m_main.Document().Agents.Find(selected.first()->data(Qt::UserRole).toInt());
+        }
+        if (!m_agent) {
+            // No Character is selected: nothing to edit.
+            txtName->setEnabled(false);
+            lstImage->setEnabled(false);
+            m_loading = false;
+            return;
+        }
+        txtName->setText(m_agent->txtName);
+        if (m_agent->characterID == 0) {
+            auto* none = new QListWidgetItem(kNoneSelected, lstImage);
+            none->setData(Qt::UserRole, 0);
+            lstImage->setCurrentItem(none);
+        }
+        for (const CharacterPicture& picture : CharacterPictures()) {
+            auto* item = new QListWidgetItem(QLatin1String(picture.name), lstImage);
+            item->setData(Qt::UserRole, picture.characterID);
+            if (picture.characterID == m_agent->characterID) lstImage->setCurrentItem(item);
+        }
+        ShowCharacterPicture(m_agent->characterID);
+        // Tall enough for every entry, and never shorter than the picture.
+        const int rows = lstImage->sizeHintForRow(0) * lstImage->count() + 2 * lstImage->frameWidth() + 4;
+        lstImage->setFixedHeight(std::max(rows, kPictureSize.height()));
+
+        connect(txtName, &QLineEdit::textChanged, this, &ctlAgentEditor::txtName_Change);
+        connect(lstImage, &QListWidget::currentRowChanged, this, [this](int) { lstImage_Click(); });
+        m_loading = false;
+    });
+}
+
+ctlAgentEditor::~ctlAgentEditor() = default;
+
+void ctlAgentEditor::ShowCharacterPicture(int characterID) {
+    const int id = characterID == 0 ? kNoPictureID : characterID;
+    const QPixmap picture = Picture(kCharacterPicture, id);
+    // The label keeps the name of the file it was asked to show.
+    imgCharacter->setProperty("pictureFile", kCharacterPicture + QString::number(id) + QStringLiteral(".bmp"));
+    const QSize inner = imgCharacter->size() - QSize(2, 2);
+    imgCharacter->setPixmap(picture.isNull() ? BuiltInPicture(inner)
+                                             : picture.scaled(inner, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void ctlAgentEditor::txtName_Change() {
+    if (m_loading || !m_agent) return;
+    Handle(200000, "txtName_Change", [this] {
+        const QString name = txtName->text();
+        QListWidget* characters = m_main.CharacterListWidget();
+        if (QListWidgetItem* entry = characters->item(m_entryRow);
+            entry && entry->data(Qt::UserRole).toInt() == m_agent->objectID)
+            entry->setText(name);
+        m_agent->txtName = name;
+    });
+}
+
+void ctlAgentEditor::lstImage_Click() {
+    if (m_loading || !m_agent) return;
+    Handle(400000, "lstImage_Click", [this] {
+        QListWidgetItem* chosen = lstImage->currentItem();
+        if (!chosen) return;
+        m_agent->characterID = chosen->data(Qt::UserRole).toInt();
+        ShowCharacterPicture(m_agent->characterID);
+        if (lstImage->count() > 0 && lstImage->item(0)->text() == kNoneSelected) {
+            // Removing the first entry moves the current row: that is no new choice.
+            const QSignalBlocker quiet(lstImage);
+            const bool choseNone = lstImage->row(chosen) == 0;
+            delete lstImage->takeItem(0);
+            if (choseNone) lstImage->setCurrentRow(-1);
+        }
+    });
+}
+
+}  // namespace talvero

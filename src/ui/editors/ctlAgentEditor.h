@@ -1,0 +1,48 @@
+#pragma once
+
+#include "editors/EditorPanel.h"
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace talvero {
+
+struct Agent;
+
+// One of the ten Character pictures: the name the Character panel shows and the
+// picture identifier (characterID) that names its files.
+struct CharacterPicture {
+    const char* name;
+    int characterID;
+};
+
+// The panel of a Character: its name (the character list follows it) and its picture.
+class ctlAgentEditor : public EditorPanel {
+    Q_OBJECT
+public:
+    ctlAgentEditor(frmMain& main, QWidget* parent);
+    ~ctlAgentEditor() override;
+
+    QLineEdit* txtName = nullptr;
+    QListWidget* lstImage = nullptr;
+    QLabel* imgCharacter = nullptr;
+
+    void txtName_Change();
+    void lstImage_Click();
+
+    // The ten pictures, in the order the panel offers them.
+    static const std::array<CharacterPicture, 10>& CharacterPictures();
+    // Stands for a picture identifier where a Character has no picture.
+    static constexpr int kNoPictureID = 999999;
+
+private:
+    void ShowCharacterPicture(int characterID);
+
+    Agent* m_agent = nullptr;
+    int m_entryRow = -1;  // the Character's entry in the main window's character list
+};
+
+}  // namespace talvero
