@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/frmIntro.h"
 #include "app/frmOptions.h"
+#include "editing/DragController.h"
 #include "editing/TreeIcons.h"
 #include "editing/TreeImageList.h"
 #include "editing/TreeWidgetAdapter.h"
@@ -110,6 +111,7 @@ void frmMain::Form_Load() {
     m_tree = std::make_unique<TreeWidgetAdapter>(*tvConversation, *m_images);
     m_palette = std::make_unique<TreeWidgetAdapter>(*tvPalette, *m_images);
     m_ops = std::make_unique<ConversationTree>(m_doc, *m_tree, this);
+    m_drag = new DragController(*this, *tvPalette, *m_palette, *tvConversation, *m_tree);
     m_doc.ConversationBackground = QStringLiteral("Conference Room");
 
     RegisterEditors(*m_host, *this);
@@ -301,9 +303,11 @@ void frmMain::BuildFrames() {
         if (QApplication::mouseButtons() & Qt::LeftButton) tvConversation_NodeClick();
     });
     connect(tvPalette, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem*, int) {
-        m_tree->SetDropHighlightKey(QString());
-        m_tree->SetSelectedKey(QString());
-        lstCharacters->clearSelection();
+        Handle(3700000, "tvPalette_NodeClick", [this] {
+            m_tree->SetDropHighlightKey(QString());
+            m_tree->SetSelectedKey(QString());
+            lstCharacters->clearSelection();
+        });
     });
     connect(cmdCharactersAdd, &QPushButton::clicked, this, &frmMain::cmdCharactersAdd_Click);
     connect(cmdCharactersRemove, &QPushButton::clicked, this, &frmMain::cmdCharactersRemove_Click);

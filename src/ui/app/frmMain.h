@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 namespace talvero {
 
 class AppSettings;
+class DragController;
 class EditorHost;
 class TreeImageList;
 class TreeWidgetAdapter;
@@ -51,6 +52,8 @@ public:
     QListWidget* CharacterListWidget() const { return lstCharacters; }
     EditorHost& Host() const { return *m_host; }
     frmIntro* Intro() const { return m_intro; }
+    DragController& Drag() const { return *m_drag; }
+    TreeWidgetAdapter& Palette() { return *m_palette; }
     AppSettings& Settings() { return m_settings; }
     UserPrompts& Prompts() override { return m_prompts; }
 
@@ -196,6 +199,7 @@ private:
     std::map<QString, QAction*> m_toolKeys;
     std::vector<QAction*> m_toolNumbers;  // index 0 is button 1
     frmIntro* m_intro = nullptr;
+    DragController* m_drag = nullptr;
     bool m_closing = false;
 };
 

@@ -1,0 +1,251 @@
+#include "editing/DragController.h"
+
+#include "app/frmMain.h"
+#include "editing/DropRules.h"
+#include "editing/TreeImageList.h"
+#include "editing/TreeWidgetAdapter.h"
+#include "model/Keys.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeWidget>
+
+namespace talvero {
+
+namespace {
+const char* kModule = "Vx_frmMain";
+}
+
+DragController::DragController(frmMain& main, QTreeWidget& palette, TreeWidgetAdapter& paletteTree,
+                               QTreeWidget& conversation, TreeWidgetAdapter& conversationTree)
+    : QObject(&main), m_main(main), m_paletteWidget(palette), m_palette(paletteTree), m_conversationWidget(conversation),
+      m_conversation(conversationTree) {
+    for (QTreeWidget* tree : {&m_paletteWidget, &m_conversationWidget}) {
+        tree->viewport()->installEventFilter(this);
+        tree->setDragEnabled(false);  // the drag is ours, not the view's
+    }
+}
+
+DragController::~DragController() { HidePointer(); }
+
+TreeWidgetAdapter& DragController::AdapterOf(QTreeWidget& tree) const {
+    return &tree == &m_paletteWidget ? m_palette : m_conversation;
+}
+
+int DragController::ProcedureBase(QTreeWidget& tree, int paletteNumber, int conversationNumber) const {
+    return &tree == &m_paletteWidget ? paletteNumber : conversationNumber;
+}
+
+// Which tree, if any, lies under a point given in the source tree's viewport.
+QTreeWidget* DragController::TreeAt(QTreeWidget& source, const QPoint& position, QPoint* local) const {
+    const QPoint global = source.viewport()->mapToGlobal(position);
+    for (QTreeWidget* tree : {&m_conversationWidget, &m_paletteWidget}) {
+        if (!tree->isVisible()) continue;
+        const QPoint inside = tree->viewport()->mapFromGlobal(global);
+        if (tree->viewport()->rect().contains(inside)) {
+            *local = inside;
+            return tree;
+        }
+    }
+    return nullptr;
+}
+
+bool DragController::eventFilter(QObject* watched, QEvent* event) {
+    QTreeWidget* tree = nullptr;
+    if (watched == m_paletteWidget.viewport()) tree = &m_paletteWidget;
+    else if (watched == m_conversationWidget.viewport()) tree = &m_conversationWidget;
+    if (!tree) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        MouseDown(*tree, mouse->button(), mouse->position().toPoint());
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        MouseMove(*tree, mouse->buttons(), mouse->position().toPoint());
+        // While dragging, the view must not select or scroll by itself.
+        return dragActive || m_refusedDragShown;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool dragging = dragActive || m_refusedDragShown;
+        MouseUp(*tree, mouse->button(), mouse->position().toPoint());
+        return dragging;
+    }
+    default:
+        return false;
+    }
+}
+
+void DragController::MouseDown(QTreeWidget& tree, Qt::MouseButton button, const QPoint& position) {
+    const int number = ProcedureBase(tree, 3500000, 4200000);
+    RunHandler(m_main, ModuleBase::frmMain, kModule, number, "MouseDown", [&] {
+        if (button != Qt::LeftButton) return;
+        dragStartKey = AdapterOf(tree).HitTest(position);
+        if (&tree == &m_paletteWidget && !dragStartKey.isEmpty()) m_palette.SetSelectedKey(dragStartKey);
+    });
+}
+
+void DragController::MouseMove(QTreeWidget& tree, Qt::MouseButtons buttons, const QPoint& position) {
+    const int number = ProcedureBase(tree, 3600000, 4300000);
+    RunHandler(m_main, ModuleBase::frmMain, kModule, number, "MouseMove", [&] {
+        if ((buttons & Qt::LeftButton) && !dragActive && !m_refusedDragShown) {
+            if (dragStartKey.isEmpty()) return;
+            const QString key = AdapterOf(tree).HitTest(position);
+            if (!key.isEmpty() && key == dragStartKey) {
+                StartDrag(tree, key);
+            } else {
+                dragStartKey.clear();
+                m_main.SetStatusText(QString());
+            }
+            return;
+        }
+        if ((buttons & Qt::LeftButton) && dragActive) {
+            QPoint local;
+            QTreeWidget* target = TreeAt(tree, position, &local);
+            if (target) {
+                RunHandler(m_main, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3900000, 4500000), "DragOver",
+                           [&] { DragOver(*target, AdapterOf(*target).HitTest(local)); });
+            }
+            return;
+        }
+        if (!(buttons & Qt::LeftButton) && dragActive) Reset();
+    });
+}
+
+void DragController::MouseUp(QTreeWidget& tree, Qt::MouseButton button, const QPoint& position) {
+    if (button != Qt::LeftButton) return;
+    if (m_refusedDragShown) {
+        Reset();
+        return;
+    }
+    if (!dragActive) return;
+    QPoint local;
+    QTreeWidget* target = TreeAt(tree, position, &local);
+    if (!target) {
+        // Dropped outside both trees: nothing happens.
+        Reset();
+        return;
+    }
+    RunHandler(m_main, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3800000, 4400000), "DragDrop",
+               [&] { Drop(*target); });
+}
+
+void DragController::StartDrag(QTreeWidget& tree, const QString& key) {
+    if (!CanStartDrag(key)) {
+        m_refusedDragShown = true;
+        ShowPointer(DragIcon::NoDrop);
+        m_main.SetStatusText(CannotDragText());
+        return;
+    }
+    // The dragged node becomes its tree's selected node; the panel stays as it is.
+    AdapterOf(tree).SetSelectedKey(key);
+    dragActive = true;
+    dragKey = key;
+    ShowNodePointer(tree, key);
+}
+
+void DragController::DragOver(QTreeWidget& target, const QString& key) {
+    if (!dragActive) return;
+    if (m_highlightTree && m_highlightTree != &target) AdapterOf(*m_highlightTree).SetDropHighlightKey(QString());
+    m_highlightTree = &target;
+    AdapterOf(target).SetDropHighlightKey(key);
+    if (key.isEmpty()) return;
+    if (&target == &m_paletteWidget) {
+        dropAllowed = false;
+        ShowPointer(DragIcon::NoDrop);
+        m_main.SetStatusText(kPaletteDropText);
+        return;
+    }
+    const QString verdict = DropVerdict(m_main.Ops(), dragKey, key);
+    dropAllowed = IsDropAllowed(verdict);
+    ShowPointer(verdict);
+    m_main.SetStatusText(DragOverText(m_main.Ops(), dragKey, key, dropAllowed));
+}
+
+void DragController::Drop(QTreeWidget& target) {
+    const QString targetKey = AdapterOf(target).DropHighlightKey();
+    if (!dropAllowed || targetKey.isEmpty() || &target != &m_conversationWidget) {
+        m_main.SetStatusText(QString());
+        Reset();
+        return;
+    }
+    const QString dragged = dragKey;
+    HidePointer();
+    const DropResult result = PerformDrop(m_main.Ops(), dragged, targetKey, [this, dragged] {
+        PromptMessage question;
+        question.title = kMoveQuestionTitle;
+        question.text = MoveQuestionTextFor(dragged);
+        question.buttons = PromptButtons::YesNoCancel;
+        question.defaultAnswer = PromptAnswer::Yes;
+        switch (m_main.Prompts().Message(&m_main, question)) {
+        case PromptAnswer::Yes: return Answer::Yes;
+        case PromptAnswer::No: return Answer::No;
+        default: return Answer::Cancel;
+        }
+    });
+    m_main.SetStatusText(result.statusText);
+    if (result.performed && !result.newKey.isEmpty()) {
+        m_conversation.EnsureVisible(result.newKey);
+        m_conversationWidget.setFocus();
+        m_conversation.SetSelectedKey(result.newKey);
+        m_main.tvConversation_MouseUp(Qt::LeftButton);
+    }
+    Reset();
+}
+
+void DragController::Reset() {
+    if (m_highlightTree) AdapterOf(*m_highlightTree).SetDropHighlightKey(QString());
+    m_highlightTree = nullptr;
+    dragStartKey.clear();
+    dragActive = false;
+    dragKey.clear();
+    dropAllowed = false;
+    m_refusedDragShown = false;
+    HidePointer();
+}
+
+void DragController::ShowPointer(const QString& name) {
+    const QString file = m_main.IconsPath + name + QStringLiteral(".ico");
+    QPixmap picture;
+    if (QFileInfo::exists(file)) picture = QIcon(file).pixmap(32, 32);
+    if (picture.isNull()) picture = TreeImageList().Icon(name).pixmap(32, 32);
+    const QCursor cursor(picture, 4, 4);
+    if (m_pointer.isEmpty()) QGuiApplication::setOverrideCursor(cursor);
+    else QGuiApplication::changeOverrideCursor(cursor);
+    m_pointer = name;
+}
+
+void DragController::ShowNodePointer(QTreeWidget& tree, const QString& key) {
+    // A picture of the node: its icon and its text.
+    QTreeWidgetItem* item = AdapterOf(tree).Item(key);
+    const QString text = item ? item->text(0) : QString();
+    const QFontMetrics metrics(tree.font());
+    const int width = 22 + std::min(metrics.horizontalAdvance(text), 260);
+    QPixmap picture(width, 20);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        if (item) item->icon(0).paint(&p, QRect(1, 2, 16, 16));
+        p.setFont(tree.font());
+        p.setPen(tree.palette().color(QPalette::Text));
+        p.drawText(QRect(20, 0, width - 20, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                   metrics.elidedText(text, Qt::ElideRight, width - 22));
+    }
+    const QCursor cursor(picture, 0, 0);
+    if (m_pointer.isEmpty()) QGuiApplication::setOverrideCursor(cursor);
+    else QGuiApplication::changeOverrideCursor(cursor);
+    m_pointer = QStringLiteral("node");
+}
+
+void DragController::HidePointer() {
+    if (m_pointer.isEmpty()) return;
+    QGuiApplication::restoreOverrideCursor();
+    m_pointer.clear();
+}
+
+}  // namespace talvero

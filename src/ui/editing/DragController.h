@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class QTreeWidget;
+
+namespace talvero {
+
+class frmMain;
+class TreeWidgetAdapter;
+
+// Drag and drop with the left mouse button from the palette onto the conversation
+// tree and within the conversation tree. The rules and texts are the core's; this
+// maps mouse events of both trees onto them, shows the verdict as the pointer and
+// keeps the drag state.
+class DragController : public QObject {
+    Q_OBJECT
+public:
+    DragController(frmMain& main, QTreeWidget& palette, TreeWidgetAdapter& paletteTree, QTreeWidget& conversation,
+                   TreeWidgetAdapter& conversationTree);
+    ~DragController() override;
+
+    // The mouse events of either tree, positions in the tree's viewport.
+    void MouseDown(QTreeWidget& tree, Qt::MouseButton button, const QPoint& position);
+    void MouseMove(QTreeWidget& tree, Qt::MouseButtons buttons, const QPoint& position);
+    void MouseUp(QTreeWidget& tree, Qt::MouseButton button, const QPoint& position);
+
+    // The drag state.
+    QString dragStartKey;
+    bool dragActive = false;
+    QString dragKey;
+    bool dropAllowed = false;
+    // The pointer picture now shown: a verdict icon's name, "node" for the dragged
+    // node's picture, or empty when no drag is shown.
+    QString ShownPointer() const { return m_pointer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTreeWidget* TreeAt(QTreeWidget& source, const QPoint& position, QPoint* local) const;
+    TreeWidgetAdapter& AdapterOf(QTreeWidget& tree) const;
+    int ProcedureBase(QTreeWidget& tree, int paletteNumber, int conversationNumber) const;
+    void StartDrag(QTreeWidget& tree, const QString& key);
+    void DragOver(QTreeWidget& target, const QString& key);
+    void Drop(QTreeWidget& target);
+    void Reset();
+    void ShowPointer(const QString& name);
+    void ShowNodePointer(QTreeWidget& tree, const QString& key);
+    void HidePointer();
+
+    frmMain& m_main;
+    QTreeWidget& m_paletteWidget;
+    TreeWidgetAdapter& m_palette;
+    QTreeWidget& m_conversationWidget;
+    TreeWidgetAdapter& m_conversation;
+    QTreeWidget* m_highlightTree = nullptr;
+    QString m_pointer;
+    bool m_refusedDragShown = false;
+};
+
+}  // namespace talvero

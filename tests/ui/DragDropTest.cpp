@@ -1,0 +1,160 @@
+#include "ScriptedPrompts.h"
+
+#include "app/AppSettings.h"
+#include "app/frmMain.h"
+#include "editing/DragController.h"
+#include "editing/TreeWidgetAdapter.h"
+#include "model/Keys.h"
+
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace talvero;
+using talvero::test::ScriptedPrompts;
+
+namespace {
+
+const QString kRootKey = QStringLiteral("CC00000000");
+
+struct DragWindow {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<frmMain> w;
+
+    DragWindow() {
+        settings = std::make_unique<AppSettings>(dir.filePath(QStringLiteral("settings.ini")));
+        w = std::make_unique<frmMain>(prompts, *settings, dir.path() + QLatin1Char('/'));
+        w->resize(1000, 700);
+        w->show();
+        w->mnuFileNew_Click();
+        prompts.messages.clear();
+    }
+    QTreeWidget& Palette() { return *w->PaletteWidget(); }
+    QTreeWidget& Conversation() { return *w->ConversationTreeWidget(); }
+    QPoint At(QTreeWidget& tree, const QString& key) {
+        TreeWidgetAdapter& adapter = &tree == &Palette() ? w->Palette() : w->Tree();
+        tree.scrollToItem(adapter.Item(key));
+        return tree.visualItemRect(adapter.Item(key)).center();
+    }
+    // Presses on a node, moves a little on it, then over the target, and releases there.
+    void DragAndDrop(QTreeWidget& from, const QString& fromKey, const QString& toKey) {
+        DragController& drag = w->Drag();
+        const QPoint start = At(from, fromKey);
+        drag.MouseDown(from, Qt::LeftButton, start);
+        drag.MouseMove(from, Qt::LeftButton, start + QPoint(3, 0));
+        const QPoint target = From(from, At(Conversation(), toKey));
+        drag.MouseMove(from, Qt::LeftButton, target);
+        drag.MouseUp(from, Qt::LeftButton, target);
+    }
+    // A point of the conversation tree's viewport in the coordinates of another tree's viewport.
+    QPoint From(QTreeWidget& tree, const QPoint& conversationPoint) {
+        return tree.viewport()->mapFromGlobal(Conversation().viewport()->mapToGlobal(conversationPoint));
+    }
+};
+
+}  // namespace
+
+TEST(DragDrop, PaletteCommentOntoTheConversationBecomesTheRootComment) {
+    DragWindow t;
+    t.DragAndDrop(t.Palette(), QStringLiteral("PN"), kRootKey);
+    const int root = t.w->Document().RootNodeID;
+    ASSERT_TRUE(t.w->Document().nodules.Contains(root));
+    const QString key = BuildConversationKey(TypeLetter::Nodule, root);
+    EXPECT_EQ(t.w->Tree().SelectedKey(), key);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlNodeEditor"));
+    EXPECT_EQ(t.w->StatusText(), QStringLiteral("You created a New Character Comment under Conversation <Conversation Title>"));
+    EXPECT_FALSE(t.w->Drag().dragActive);
+    EXPECT_TRUE(t.w->Tree().DropHighlightKey().isEmpty());
+    EXPECT_TRUE(t.w->Drag().ShownPointer().isEmpty());
+
+    // A second comment on the conversation is refused: nothing changes.
+    t.DragAndDrop(t.Palette(), QStringLiteral("PN"), kRootKey);
+    EXPECT_EQ(t.w->Document().nodules.Count(), 1);
+    EXPECT_TRUE(t.w->StatusText().isEmpty());
+}
+
+TEST(DragDrop, DragOverShowsTheVerdictAndTheStatusText) {
+    DragWindow t;
+    t.DragAndDrop(t.Palette(), QStringLiteral("PN"), kRootKey);
+    const QString root = BuildConversationKey(TypeLetter::Nodule, t.w->Document().RootNodeID);
+    DragController& drag = t.w->Drag();
+    const QPoint start = t.At(t.Palette(), QStringLiteral("PL"));
+    drag.MouseDown(t.Palette(), Qt::LeftButton, start);
+    drag.MouseMove(t.Palette(), Qt::LeftButton, start + QPoint(2, 0));
+    EXPECT_TRUE(drag.dragActive);
+    EXPECT_EQ(drag.dragKey, QStringLiteral("PL"));
+    EXPECT_EQ(drag.ShownPointer(), QStringLiteral("node"));
+    drag.MouseMove(t.Palette(), Qt::LeftButton, t.From(t.Palette(), t.At(t.Conversation(), root)));
+    EXPECT_EQ(drag.ShownPointer(), QStringLiteral("alternative"));
+    EXPECT_TRUE(drag.dropAllowed);
+    EXPECT_EQ(t.w->Tree().DropHighlightKey(), root);
+    EXPECT_EQ(t.w->StatusText(),
+              QStringLiteral("You may Drop a New Learner Response on Character Comment New Character Comment 1"));
+    drag.MouseMove(t.Palette(), Qt::LeftButton, t.From(t.Palette(), t.At(t.Conversation(), kRootKey)));
+    EXPECT_EQ(drag.ShownPointer(), QStringLiteral("NoDrop"));
+    EXPECT_FALSE(drag.dropAllowed);
+    drag.MouseMove(t.Palette(), Qt::LeftButton, t.At(t.Palette(), QStringLiteral("PS")));
+    EXPECT_EQ(t.w->StatusText(), QStringLiteral("You can NOT Drop objects onto the Palette."));
+    drag.MouseUp(t.Palette(), Qt::LeftButton, t.At(t.Palette(), QStringLiteral("PS")));
+    EXPECT_FALSE(drag.dragActive);
+    EXPECT_EQ(t.w->Document().alternatives.Count(), 0);
+}
+
+TEST(DragDrop, TheConversationItemAndAStrayPressNeverDrag) {
+    DragWindow t;
+    DragController& drag = t.w->Drag();
+    const QPoint start = t.At(t.Palette(), QStringLiteral("PC"));
+    drag.MouseDown(t.Palette(), Qt::LeftButton, start);
+    drag.MouseMove(t.Palette(), Qt::LeftButton, start + QPoint(2, 0));
+    EXPECT_FALSE(drag.dragActive);
+    EXPECT_EQ(drag.ShownPointer(), QStringLiteral("NoDrop"));
+    EXPECT_EQ(t.w->StatusText(), QStringLiteral("You can NOT Drag a Conversation"));
+    drag.MouseUp(t.Palette(), Qt::LeftButton, start);
+    EXPECT_TRUE(drag.ShownPointer().isEmpty());
+
+    // Pressed on one node, first reported over another: no drag.
+    drag.MouseDown(t.Palette(), Qt::LeftButton, t.At(t.Palette(), QStringLiteral("PN")));
+    drag.MouseMove(t.Palette(), Qt::LeftButton, t.At(t.Palette(), QStringLiteral("PS")));
+    EXPECT_FALSE(drag.dragActive);
+    EXPECT_TRUE(drag.dragStartKey.isEmpty());
+}
+
+TEST(DragDrop, MovingACommentAsksAndEachAnswerDoesItsPart) {
+    for (PromptAnswer answer : {PromptAnswer::Cancel, PromptAnswer::No, PromptAnswer::Yes}) {
+        DragWindow t;
+        ConversationTree& ops = t.w->Ops();
+        const QString a = ops.AddNodeNodule(kRootKey, QStringLiteral("PN"), 0, QStringLiteral("A"), false);
+        const QString r1 = ops.AddNodeAlternative(a, QStringLiteral("PL"), 0, QStringLiteral("r1"));
+        const QString r2 = ops.AddNodeAlternative(a, QStringLiteral("PL"), 0, QStringLiteral("r2"));
+        const QString b = ops.AddNodeNodule(r1, QStringLiteral("PN"), 0, QStringLiteral("B"), false);
+        t.w->Tree().EnsureVisible(b);
+        t.prompts.answers = {answer};
+        t.DragAndDrop(t.Conversation(), b, r2);
+        ASSERT_EQ(t.prompts.messages.size(), 1u);
+        EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Move Confirmation"));
+        EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Do you want to move this Character Comment to a new location? "
+                                                        "(Clicking 'no' will create a shortcut to it.)"));
+        EXPECT_EQ(t.prompts.Last().buttons, PromptButtons::YesNoCancel);
+        EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Yes);
+        const Alternative& second = t.w->Document().alternatives.Item(GetIDFromKey(r2));
+        if (answer == PromptAnswer::Cancel) {
+            EXPECT_EQ(t.w->StatusText(), QStringLiteral("Drop Canceled."));
+            EXPECT_EQ(second.toNodeID, 0);
+            EXPECT_EQ(t.w->Tree().ParentKey(b), r1);
+        } else if (answer == PromptAnswer::No) {
+            EXPECT_EQ(second.toNodeType, TypeLetter::NoduleShort);
+            EXPECT_EQ(t.w->Tree().ParentKey(b), r1);
+            EXPECT_EQ(t.w->StatusText(), QStringLiteral("You created a  Character Comment Shortcut from Character Comment B "
+                                                        "under Learner Response r2"));
+        } else {
+            EXPECT_EQ(t.w->Tree().ParentKey(b), r2);
+            EXPECT_EQ(t.w->StatusText(), QStringLiteral("You moved  Character Comment B under Learner Response r2"));
+            EXPECT_EQ(t.w->Tree().SelectedKey(), b);
+        }
+        EXPECT_FALSE(t.w->Drag().dragActive);
+        EXPECT_TRUE(t.w->Tree().DropHighlightKey().isEmpty());
+    }
+}
