@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/frmIntro.h"
 #include "app/frmOptions.h"
+#include "editing/Clipboard.h"
 #include "editing/DragController.h"
 #include "editing/TreeIcons.h"
 #include "editing/TreeImageList.h"
@@ -152,9 +153,12 @@ void frmMain::BuildMenus() {
     add(m_editMenu, QStringLiteral("mnuEditUndo"), QStringLiteral("&Undo"), &frmMain::mnuEditUndo_Click);
     add(m_editMenu, QStringLiteral("mnuEditRedo"), QStringLiteral("&Redo"), &frmMain::mnuEditRedo_Click);
     m_editMenu->addSeparator();
-    add(m_editMenu, QStringLiteral("mnuEditCut"), QStringLiteral("Cu&t"), nullptr, QKeySequence(QStringLiteral("Ctrl+X")));
-    add(m_editMenu, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"), nullptr, QKeySequence(QStringLiteral("Ctrl+C")));
-    add(m_editMenu, QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"), nullptr, QKeySequence(QStringLiteral("Ctrl+V")));
+    add(m_editMenu, QStringLiteral("mnuEditCut"), QStringLiteral("Cu&t"), &frmMain::mnuEditCut_Click,
+        QKeySequence(QStringLiteral("Ctrl+X")));
+    add(m_editMenu, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"), &frmMain::mnuEditCopy_Click,
+        QKeySequence(QStringLiteral("Ctrl+C")));
+    add(m_editMenu, QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"), &frmMain::mnuEditPaste_Click,
+        QKeySequence(QStringLiteral("Ctrl+V")));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     add(view, QStringLiteral("mnuViewLog"), QStringLiteral("&Log"), &frmMain::mnuViewLog_Click);
@@ -519,6 +523,164 @@ void frmMain::mnuEditRedo_Click() {
     });
 }
 
+// ---- Cut, Copy and Paste ------------------------------------------------------------
+
+frmMain::Aim frmMain::AimedControl(QWidget** field) const {
+    *field = nullptr;
+    if (RightClickActive) {
+        if (RightClickCtrl == tvConversation) return Aim::Tree;
+        if (RightClickCtrl == lstCharacters) return Aim::List;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!RightClickActive && focus == tvConversation) return Aim::Tree;
+    if (!RightClickActive && focus == lstCharacters) return Aim::List;
+    if (focus && m_host->isAncestorOf(focus)) {
+        *field = focus;
+        return Aim::Field;
+    }
+    return Aim::None;
+}
+
+namespace {
+QString SelectedFieldText(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->selectedText();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        return text->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return QString();
+}
+
+void RemoveFieldSelection(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->del();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(field)) text->textCursor().removeSelectedText();
+}
+
+bool InsertIntoField(QWidget* field, const QString& insert) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        if (line->isReadOnly() || !line->isEnabled()) return false;
+        line->insert(insert);
+        return true;
+    }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field)) {
+        if (text->isReadOnly() || !text->isEnabled()) return false;
+        text->textCursor().insertText(insert);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+void frmMain::CopyOrCut(bool cut) {
+    m_prompts.ClearClipboard();
+    QWidget* field = nullptr;
+    switch (AimedControl(&field)) {
+    case Aim::List: {
+        const int id = SelectedCharacterID();
+        if (id == 0) return;
+        if (cut) {
+            m_prompts.SetClipboardText(CutCharacter(*m_ops, id));
+            lstCharacters->clearSelection();
+            cmdCharactersRemove->setEnabled(false);
+        } else {
+            m_prompts.SetClipboardText(CopyCharacterText(m_doc.Agents.Item(id)));
+        }
+        return;
+    }
+    case Aim::Tree: {
+        const QString key = m_tree->SelectedKey();
+        if (key.isEmpty()) return;
+        if (cut) {
+            PromptMessage question;
+            question.title = kCutQuestionTitle;
+            question.text = kCutQuestionText;
+            question.buttons = PromptButtons::OkCancel;
+            question.defaultAnswer = PromptAnswer::Cancel;
+            if (m_prompts.Message(this, question) != PromptAnswer::Ok) return;
+        }
+        const QString text = cut ? CutObject(*m_ops, key) : CopyObjectText(*m_ops, key);
+        if (!text.isEmpty()) m_prompts.SetClipboardText(text);
+        return;
+    }
+    case Aim::Field: {
+        const QString selected = SelectedFieldText(field);
+        if (selected.isEmpty()) return;
+        m_prompts.SetClipboardText(selected);
+        if (cut && field->isEnabled()) RemoveFieldSelection(field);
+        return;
+    }
+    case Aim::None:
+        return;
+    }
+}
+
+void frmMain::mnuEditCut_Click() {
+    Handle(1700000, "mnuEditCut_Click", [this] { CopyOrCut(true); });
+}
+
+void frmMain::mnuEditCopy_Click() {
+    Handle(1800000, "mnuEditCopy_Click", [this] { CopyOrCut(false); });
+}
+
+namespace {
+// Messages of a paste go through the window's prompts.
+class WindowPasteQuestions : public PasteQuestions {
+public:
+    WindowPasteQuestions(UserPrompts& prompts, QWidget* parent) : m_prompts(prompts), m_parent(parent) {}
+    void ShowMessage(const QString& text, MessageIcon icon) override {
+        if (icon == MessageIcon::Information) {
+            ShowInfo(m_prompts, m_parent, text);
+            return;
+        }
+        PromptMessage message;
+        message.title = QStringLiteral("Talvero");
+        message.text = text;
+        message.icon = PromptIcon::Error;
+        m_prompts.Message(m_parent, message);
+    }
+
+private:
+    UserPrompts& m_prompts;
+    QWidget* m_parent;
+};
+}  // namespace
+
+void frmMain::mnuEditPaste_Click() {
+    Handle(1900000, "mnuEditPaste_Click", [this] {
+        const QString text = m_prompts.ClipboardText();
+        QWidget* field = nullptr;
+        switch (AimedControl(&field)) {
+        case Aim::List: {
+            if (!text.startsWith(kCharacterClipboardMarker)) return;
+            const PasteResult result = PasteCharacter(*m_ops, text);
+            if (result.IsError()) SetStatusText(result.statusText);
+            return;
+        }
+        case Aim::Tree: {
+            const QString target = m_tree->SelectedKey();
+            if (!text.startsWith(kObjectClipboardMarker) || target.isEmpty()) return;
+            WindowPasteQuestions questions(m_prompts, this);
+            const PasteResult result = PasteObject(*m_ops, text, target, questions);
+            if (result.setsStatus) SetStatusText(result.statusText);
+            return;
+        }
+        case Aim::Field: {
+            const QString name = NameFromClipboard(text);
+            if (name.isNull()) {
+                // Ordinary text, or content that cannot be read: the field pastes the text.
+                if (!text.startsWith(kObjectClipboardMarker) && !text.startsWith(kCharacterClipboardMarker))
+                    InsertIntoField(field, text);
+                else
+                    SetStatusText(kCannotPasteText);
+                return;
+            }
+            InsertIntoField(field, name);
+            return;
+        }
+        case Aim::None:
+            return;
+        }
+    });
+}
+
 QString frmMain::MakerWebPage() const {
     const QString configured = QStringLiteral(TALVERO_MAKER_WEB_PAGE);
     return configured.isEmpty() ? m_programFolder + QStringLiteral("about.html") : configured;
@@ -550,9 +712,9 @@ void frmMain::tbToolBar_ButtonClick(const QString& key) {
         else if (key == QLatin1String("Play")) mnuControlPlay_Click();
         else if (key == QLatin1String("Stop")) mnuControlStop_Click();
         else if (key == QLatin1String("Search")) mnuFileSearch_Click();
-        else if (key == QLatin1String("Cut")) MenuAction(QStringLiteral("mnuEditCut"))->trigger();
-        else if (key == QLatin1String("Copy")) MenuAction(QStringLiteral("mnuEditCopy"))->trigger();
-        else if (key == QLatin1String("Paste")) MenuAction(QStringLiteral("mnuEditPaste"))->trigger();
+        else if (key == QLatin1String("Cut")) mnuEditCut_Click();
+        else if (key == QLatin1String("Copy")) mnuEditCopy_Click();
+        else if (key == QLatin1String("Paste")) mnuEditPaste_Click();
     });
 }
 

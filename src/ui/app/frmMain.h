@@ -86,6 +86,9 @@ public:
     void mnuFileExit_Click();
     void mnuEditUndo_Click();
     void mnuEditRedo_Click();
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
     void mnuViewLog_Click();
     void mnuViewWebBrowser_Click();
     void mnuToolsOptions_Click();
@@ -166,6 +169,9 @@ private:
     void RemoveSelectedCharacter();
     void PopupEditMenu(const QPoint& globalPosition);
     void SelectCharacterEntry(int row);
+    enum class Aim { None, Tree, List, Field };
+    Aim AimedControl(QWidget** field) const;
+    void CopyOrCut(bool cut);
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
 

@@ -1,0 +1,140 @@
+#include "ScriptedPrompts.h"
+
+#include "app/AppSettings.h"
+#include "app/frmMain.h"
+#include "editing/Clipboard.h"
+#include "editing/TreeWidgetAdapter.h"
+#include "editors/EditorHost.h"
+#include "editors/ctlNodeEditor.h"
+#include "model/Keys.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace talvero;
+using talvero::test::ScriptedPrompts;
+
+namespace {
+
+const QString kRootKey = QStringLiteral("CC00000000");
+
+struct ClipWindow {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<frmMain> w;
+    QString a, r1, r2, b;
+
+    ClipWindow() {
+        settings = std::make_unique<AppSettings>(dir.filePath(QStringLiteral("settings.ini")));
+        settings->Write(AppSettings::StartUp, QStringLiteral("NODENAMEASTEXT"), QStringLiteral("0"));
+        w = std::make_unique<frmMain>(prompts, *settings, dir.path() + QLatin1Char('/'));
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->mnuFileNew_Click();
+        ConversationTree& ops = w->Ops();
+        a = ops.AddNodeNodule(kRootKey, QStringLiteral("PN"), 0, QStringLiteral("A"), false);
+        r1 = ops.AddNodeAlternative(a, QStringLiteral("PL"), 0, QStringLiteral("r1"));
+        r2 = ops.AddNodeAlternative(a, QStringLiteral("PL"), 0, QStringLiteral("r2"));
+        b = ops.AddNodeNodule(r1, QStringLiteral("PN"), 0, QStringLiteral("B"), false);
+        prompts.messages.clear();
+    }
+    void FocusTree(const QString& key) {
+        w->Tree().SetSelectedKey(key);
+        w->ConversationTreeWidget()->setFocus();
+    }
+};
+
+}  // namespace
+
+TEST(ClipboardCommands, CopyAndPasteASubtreeInTheTree) {
+    ClipWindow t;
+    t.FocusTree(t.b);
+    ASSERT_EQ(QApplication::focusWidget(), t.w->ConversationTreeWidget());
+    t.w->mnuEditCopy_Click();
+    EXPECT_TRUE(t.prompts.clipboard.startsWith(QStringLiteral("CVD2")));
+    t.FocusTree(t.r2);
+    t.w->mnuEditPaste_Click();
+    const Alternative& r2 = t.w->Document().alternatives.Item(GetIDFromKey(t.r2));
+    ASSERT_EQ(r2.toNodeType, TypeLetter::Nodule);
+    EXPECT_NE(r2.toNodeID, GetIDFromKey(t.b));  // a copy in the same document gets a new identifier
+    EXPECT_EQ(t.w->Document().nodules.Item(r2.toNodeID).txtName, QStringLiteral("B"));
+    EXPECT_EQ(t.w->StatusText(), QStringLiteral("You have pasted under Learner Response r2"));
+}
+
+TEST(ClipboardCommands, CutAsksAndCancelOnlyEmptiesTheClipboard) {
+    ClipWindow t;
+    t.prompts.clipboard = QStringLiteral("something");
+    t.FocusTree(t.b);
+    t.prompts.answers = {PromptAnswer::Cancel};
+    t.w->mnuEditCut_Click();
+    EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to CUT this Object and ALL of its Descendants?"));
+    EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Cancel);
+    EXPECT_TRUE(t.prompts.clipboard.isEmpty());
+    EXPECT_TRUE(t.w->Document().nodules.Contains(GetIDFromKey(t.b)));
+
+    // OK cuts; pasting it back restores its identifier.
+    t.prompts.answers = {PromptAnswer::Ok};
+    t.w->mnuEditCut_Click();
+    EXPECT_FALSE(t.w->Document().nodules.Contains(GetIDFromKey(t.b)));
+    t.FocusTree(t.r1);
+    t.w->mnuEditPaste_Click();
+    EXPECT_TRUE(t.w->Document().nodules.Contains(GetIDFromKey(t.b)));
+}
+
+TEST(ClipboardCommands, OddClipboardTextIsRefusedWithoutAReport) {
+    ClipWindow t;
+    for (const QString& odd : {QStringLiteral("CVD2this is not a fragment"), QStringLiteral("CVD2"),
+                               QStringLiteral("CVD2") + QString(300, QLatin1Char('K'))}) {
+        t.prompts.clipboard = odd;
+        t.FocusTree(t.r2);
+        t.w->mnuEditPaste_Click();
+        EXPECT_EQ(t.w->StatusText(), kCannotPasteText);
+        EXPECT_FALSE(t.w->ErrorOccurred);
+        EXPECT_TRUE(t.prompts.messages.empty());
+        EXPECT_EQ(t.w->Document().alternatives.Item(GetIDFromKey(t.r2)).toNodeID, 0);
+    }
+}
+
+TEST(ClipboardCommands, CharactersAndTextFields) {
+    ClipWindow t;
+    QListWidget* list = t.w->CharacterListWidget();
+    list->setCurrentRow(0);
+    t.w->lstCharacters_Click();
+    list->setFocus();
+    t.w->mnuEditCopy_Click();
+    EXPECT_TRUE(t.prompts.clipboard.startsWith(QStringLiteral("CVD1")));
+    t.w->mnuEditPaste_Click();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("New Character 1"));
+    // A Character in the tree does nothing.
+    t.FocusTree(t.r2);
+    t.w->mnuEditPaste_Click();
+    EXPECT_EQ(t.w->Document().alternatives.Item(GetIDFromKey(t.r2)).toNodeID, 0);
+
+    // In a name field the object's name replaces the selected part.
+    t.FocusTree(t.a);
+    t.w->mnuEditCopy_Click();
+    t.w->Tree().SetSelectedKey(t.b);
+    t.w->tvConversation_MouseUp(Qt::LeftButton);
+    auto* panel = qobject_cast<ctlNodeEditor*>(t.w->Host().Current());
+    ASSERT_NE(panel, nullptr);
+    panel->txtName->setText(QStringLiteral("Hello there"));
+    panel->txtName->setFocus();
+    panel->txtName->setSelection(6, 5);
+    t.w->mnuEditPaste_Click();
+    EXPECT_EQ(panel->txtName->text(), QStringLiteral("Hello A"));
+    EXPECT_EQ(t.w->Document().nodules.Item(GetIDFromKey(t.b)).txtName, QStringLiteral("Hello A"));
+    // Plain text pastes as text.
+    t.prompts.clipboard = QStringLiteral("!");
+    t.w->mnuEditPaste_Click();
+    EXPECT_EQ(panel->txtName->text(), QStringLiteral("Hello A!"));
+    panel->txtName->selectAll();
+    t.w->mnuEditCopy_Click();
+    EXPECT_EQ(t.prompts.clipboard, QStringLiteral("Hello A!"));
+}
