@@ -380,6 +380,7 @@ public:
     Removal(ConversationTree& ops, Scope scope) : m_ops(ops), m_doc(ops.m_doc), m_scope(scope) {}
 
     void Run(QChar letter, int id) {
+        if ((letter == TypeLetter::Nodule || letter == TypeLetter::Alternative) && RescueFirst(letter, id)) return;
         m_steps.push_back({Step::Start, letter, id});
         while (!m_steps.empty()) {
             const Step step = m_steps.back();
@@ -396,6 +397,55 @@ private:
         QChar letter;
         int id;
     };
+
+    // Moves every comment and response of the removal that a shortcut outside it
+    // refers to into that shortcut's place, before anything is deleted, so each
+    // keeps everything below it. Repeats until no such shortcut is left, since a
+    // rescued branch may carry shortcuts out with it. True when the object to be
+    // removed was itself moved, which ends the removal.
+    bool RescueFirst(QChar letter, int id) {
+        while (true) {
+            bool moved = false;
+            std::vector<std::pair<QChar, int>> pending{{letter, id}};
+            while (!pending.empty() && !moved) {
+                const auto [l, i] = pending.back();
+                pending.pop_back();
+                if (l == TypeLetter::Nodule) {
+                    const Nodule& c = m_doc.nodules.Item(i);
+                    for (int sid : m_doc.noduleShorts.IdsTargeting(i)) {
+                        const NoduleShort& s = m_doc.noduleShorts.Item(sid);
+                        if (Inside(m_ops.HolderOf(s)) || c.parentType == TypeLetter::Conversation) continue;
+                        const QString place = BuildConversationKey(s.parentType, s.parentID);
+                        RemoveNoduleShort(sid);
+                        m_ops.MoveNodeNodule(place, NoduleKey(i));
+                        if (l == letter && i == id) return true;
+                        moved = true;
+                        break;
+                    }
+                    if (moved) break;
+                    for (int r : c.alternatives.Ids()) pending.push_back({TypeLetter::Alternative, r});
+                    if (c.childType == TypeLetter::Nodule && c.toNodeType == TypeLetter::Nodule && c.toNodeID)
+                        pending.push_back({TypeLetter::Nodule, c.toNodeID});
+                } else {
+                    const Alternative& r = m_doc.alternatives.Item(i);
+                    for (int sid : m_doc.alternativeShorts.IdsTargeting(i)) {
+                        const AlternativeShort& s = m_doc.alternativeShorts.Item(sid);
+                        const Nodule& h = m_doc.nodules.Item(s.parentID);
+                        if (Inside(h) || m_ops.IsAlternativeAncestor(r, m_ops.ParentAlternativeOf(h))) continue;
+                        const QString place = NoduleKey(h.objectID);
+                        RemoveAlternativeShort(sid);
+                        m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, i));
+                        if (l == letter && i == id) return true;
+                        moved = true;
+                        break;
+                    }
+                    if (moved) break;
+                    if (r.toNodeType == TypeLetter::Nodule && r.toNodeID) pending.push_back({TypeLetter::Nodule, r.toNodeID});
+                }
+            }
+            if (!moved) return false;
+        }
+    }
 
     // Whether a comment lies inside what is being removed.
     bool Inside(const Nodule& h) const {

@@ -298,3 +298,28 @@ TEST(ConversationTreeAdd, AttachmentsThatWouldBreakLinksAreRefusedAndChangeNothi
         EXPECT_EQ(nodes, objects + 1) << what;  // every object still has its node
     }
 }
+
+TEST(ConversationTreeRemove, BranchesRescuedTogetherKeepWhatTheirShortcutsReferTo) {
+    // R -> rA -> T -> (t1 -> e, t2 -> C -> c1 -> shortcut to e);  R -> rX -> X -> shortcut to C.
+    TestConversation t;
+    t.New();
+    const QString r = t.AddComment(t.Root(), QStringLiteral("R"));
+    const QString rA = t.AddResponse(r), rX = t.AddResponse(r);
+    const QString top = t.AddComment(rA, QStringLiteral("T"));
+    const QString x = t.AddComment(rX, QStringLiteral("X"));
+    const QString t1 = t.AddResponse(top), t2 = t.AddResponse(top);
+    const QString e = t.AddComment(t1, QStringLiteral("e"));
+    const QString c = t.AddComment(t2, QStringLiteral("C"));
+    const QString c1 = t.AddResponse(c);
+    t.AddCommentShortcut(c1, e);
+    t.AddCommentShortcut(x, c);
+
+    t.ops.RemoveNodeNodule(top);
+    EXPECT_FALSE(t.doc.nodules.Contains(Id(top)));
+    // C took the place of its shortcut under X, and e the place of its shortcut under c1.
+    EXPECT_EQ(t.tree.ParentKey(c), x);
+    EXPECT_EQ(t.tree.ParentKey(e), c1);
+    EXPECT_EQ(t.doc.alternatives.Item(Id(c1)).toNodeType, TypeLetter::Nodule);
+    EXPECT_EQ(t.doc.noduleShorts.Count(), 0);
+    EXPECT_EQ(t.doc.alternatives.Item(Id(rA)).toNodeID, 0);
+}
