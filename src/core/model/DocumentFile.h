@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
+
+#include <unordered_map>
+#include <vector>
 
 class QXmlStreamWriter;
 
@@ -71,5 +75,58 @@ LoadResult LoadFile(ConversationTree& tree, const QString& path);
 // Reads an in-memory document text (".cvd" content when scrambled is true, else
 // XML) into a cleared document; same failures as LoadFile.
 LoadResult LoadFromBytes(ConversationTree& tree, const QByteArray& content, bool scrambled);
+
+// Paste mode of the reader: one object element of a clipboard fragment is added,
+// with everything below it, under a node of the open document.
+
+// A shortcut of a fragment, as the reader meets it.
+struct FragmentShortcut {
+    QChar letter;       // TypeLetter::NoduleShort, AlternativeShort or AsideShort
+    int storedId = 0;   // its identifier in the fragment
+    int targetId = 0;   // the identifier, in the fragment, of the object it refers to
+    QString parentKey;  // the tree key of the comment or response it goes under
+};
+
+enum class FragmentShortcutChoice {
+    // Created at once, referring to the object that holds the stored target
+    // identifier in the open document.
+    Original,
+    // Created at once, referring to the copy of the target pasted from the same
+    // fragment (the fragment must hold the target).
+    Copy,
+    // Not created; its place stays free for the caller to fill later.
+    LeaveOut,
+};
+
+// Decides what happens to each shortcut of a fragment being pasted.
+class FragmentShortcutPolicy {
+public:
+    virtual ~FragmentShortcutPolicy() = default;
+    virtual FragmentShortcutChoice Choose(const FragmentShortcut& shortcut) = 0;
+};
+
+// What reading a fragment has added so far.
+struct FragmentRead {
+    // The key of the pasted object, set as soon as it exists; empty when the
+    // pasted object is a shortcut that was left out.
+    QString topKey;
+    // Identifier in the fragment -> identifier used, for the pasted comments,
+    // responses and tips.
+    std::unordered_map<int, int> nodules, alternatives, asides;
+};
+
+// Reads the object element below the root element ("conversation") of a clipboard
+// fragment and adds it, with everything below it, under parentKey through the
+// tree operations (a comment or a comment shortcut under the conversation root, a
+// comment or a response; anything else under a comment). Every object asks for
+// its stored identifier (kept when free); names and texts are unescaped;
+// characters and endpoint flags are taken over unchanged. Shortcut node texts are
+// left as placeholders for the shortcut fix-up, which is the caller's.
+//
+// A fragment that is not well-formed or does not describe a valid piece of
+// conversation raises TalveroError (ErrorNumber::BadValue). What was added before
+// the failure stays in the document: `read` tells the caller what to take away.
+void ReadFragment(ConversationTree& tree, const QString& xml, const QString& parentKey,
+                  FragmentShortcutPolicy& shortcuts, FragmentRead& read);
 
 }  // namespace talvero

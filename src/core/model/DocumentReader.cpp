@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace talvero {
@@ -30,6 +31,45 @@ class DocumentReader {
 public:
     DocumentReader(ConversationTree& ops, QXmlStreamReader& xml)
         : m_ops(ops), m_doc(ops.Document()), m_tree(ops.Tree()), m_xml(xml) {}
+
+    // Paste mode: the reader adds one fragment below a node of an open document.
+    DocumentReader(ConversationTree& ops, QXmlStreamReader& xml, FragmentShortcutPolicy& policy, FragmentRead& read)
+        : DocumentReader(ops, xml) {
+        m_policy = &policy;
+        m_read = &read;
+    }
+
+    void ReadFragment(const QString& parentKey) {
+        if (!NextElementOrEnd() || m_xml.name() != QLatin1String("conversation"))
+            Damaged(QStringLiteral("The root element of the fragment is not a conversation."));
+        if (!NextElementOrEnd()) Damaged(QStringLiteral("The fragment holds no object."));
+        const auto name = m_xml.name();
+        const QChar parentLetter = GetObjectTypeFromKey(parentKey);
+        std::vector<Open> open;
+        if (name == QLatin1String("nodule")) {
+            open.push_back({Frame::Nodule, ReadNodule(parentKey)});
+        } else if (name == QLatin1String("noduleShort") && parentLetter != TypeLetter::Conversation) {
+            ReadNoduleShort(parentKey);
+            Skip();
+        } else if (name == QLatin1String("alternative") && parentLetter == TypeLetter::Nodule) {
+            open.push_back({Frame::Alternative, ReadAlternative(GetIDFromKey(parentKey))});
+        } else if (name == QLatin1String("alternativeShort") && parentLetter == TypeLetter::Nodule) {
+            ReadAlternativeShort(GetIDFromKey(parentKey));
+            Skip();
+        } else if (name == QLatin1String("aside") && parentLetter == TypeLetter::Nodule) {
+            ReadAside(parentKey);
+            Skip();
+        } else if (name == QLatin1String("asideShort") && parentLetter == TypeLetter::Nodule) {
+            ReadAsideShort(parentKey);
+            Skip();
+        } else {
+            Damaged(QStringLiteral("The fragment's object cannot go below ") + parentKey);
+        }
+        ReadBelow(std::move(open));
+        if (NextElementOrEnd()) Damaged(QStringLiteral("The fragment holds more than one object."));
+        ExpectEndOfDocument();
+        PointShortcutsAtCopies();
+    }
 
     void ReadDocument() {
         if (!NextElementOrEnd() || m_xml.name() != QLatin1String("document"))
@@ -153,7 +193,11 @@ private:
         const QXmlStreamAttributes attrs = m_xml.attributes();
         m_doc.ConversationName = UnescapeText(Required(attrs, "conversationName"));
         m_doc.ConversationIntro = UnescapeText(Required(attrs, "conversationIntro"));
-        std::vector<Open> open{{Frame::Conversation, 0}};
+        ReadBelow({{Frame::Conversation, 0}});
+    }
+
+    // Reads what lies below the open elements, down to the end of the first one.
+    void ReadBelow(std::vector<Open> open) {
         bool haveRoot = false;
         while (!open.empty()) {
             if (!NextElementOrEnd()) {
@@ -182,10 +226,10 @@ private:
                     ReadNoduleShort(key);
                     Skip();
                 } else if (name == QLatin1String("alternatives")) {
-                    if (c.childType == TypeLetter::Nodule) Damaged(QStringLiteral("Responses after a continuation."));
+                    RequireNoContinuation(c);
                     open.push_back({Frame::Alternatives, at.id});
                 } else if (name == QLatin1String("alternativesShorts")) {
-                    if (c.childType == TypeLetter::Nodule) Damaged(QStringLiteral("Responses after a continuation."));
+                    RequireNoContinuation(c);
                     open.push_back({Frame::AlternativesShorts, at.id});
                 } else if (name == QLatin1String("aside")) {
                     RequireNoTip(c);
@@ -211,7 +255,8 @@ private:
                 const Alternative& r = m_doc.alternatives.Item(at.id);
                 const QString key = BuildConversationKey(TypeLetter::Alternative, at.id);
                 const bool target = name == QLatin1String("nodule") || name == QLatin1String("noduleShort");
-                if (target && r.toNodeID != 0) Damaged(QStringLiteral("A response leads to two places."));
+                if (target && (r.toNodeID != 0 || m_reservedTargets.count(at.id)))
+                    Damaged(QStringLiteral("A response leads to two places."));
                 if (name == QLatin1String("nodule")) {
                     open.push_back({Frame::Nodule, ReadNodule(key)});
                 } else {
@@ -224,17 +269,30 @@ private:
         }
     }
 
-    static void RequireNothingBelow(const Nodule& c) {
-        if (c.childType != TypeLetter::None) Damaged(QStringLiteral("A comment is followed twice."));
+    // The checks also count the places of shortcuts that a paste left out for now.
+    void RequireNothingBelow(const Nodule& c) const {
+        if (c.childType != TypeLetter::None || m_reservedBelow.count(c.objectID))
+            Damaged(QStringLiteral("A comment is followed twice."));
     }
-    static void RequireNoTip(const Nodule& c) {
-        if (c.asideID != 0) Damaged(QStringLiteral("A comment has two tips."));
+    void RequireNoContinuation(const Nodule& c) const {
+        auto reserved = m_reservedBelow.find(c.objectID);
+        if (c.childType == TypeLetter::Nodule || (reserved != m_reservedBelow.end() && reserved->second == TypeLetter::Nodule))
+            Damaged(QStringLiteral("Responses after a continuation."));
+    }
+    void RequireNoTip(const Nodule& c) const {
+        if (c.asideID != 0 || m_reservedTips.count(c.objectID)) Damaged(QStringLiteral("A comment has two tips."));
     }
 
-    int Claimed(const QString& key, int stored, std::unordered_map<int, int>& map, bool sameKindHeld) {
+    int Claimed(const QString& key, int stored, std::unordered_map<int, int>& map, bool sameKindHeld,
+                std::unordered_map<int, int> FragmentRead::*pasted) {
         m_tree.EnsureVisible(key);
         const int id = GetIDFromKey(key);
-        if (id != stored && !sameKindHeld) map[stored] = id;
+        if (m_read) {
+            if (m_read->topKey.isEmpty()) m_read->topKey = key;
+            (m_read->*pasted)[stored] = id;
+        } else if (id != stored && !sameKindHeld) {
+            map[stored] = id;
+        }
         return id;
     }
 
@@ -253,7 +311,7 @@ private:
             attrs.hasAttribute(QLatin1String("conclusion")) && ToFlag(UnescapeText(attrs.value(QLatin1String("conclusion")).toString()));
         const bool held = m_doc.nodules.Contains(stored);
         const QString key = m_ops.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), stored, name, conclusion);
-        const int id = Claimed(key, stored, m_noduleMap, held);
+        const int id = Claimed(key, stored, m_noduleMap, held, &FragmentRead::nodules);
         Nodule& c = m_doc.nodules.Item(id);
         c.agentID = MapAgent(ToInt(agent, "agentID"));
         c.txtText = UnescapeText(text);
@@ -268,30 +326,58 @@ private:
         const bool held = m_doc.alternatives.Contains(stored);
         const QString key = m_ops.AddNodeAlternative(ConversationTree::NoduleKey(commentId),
                                                      BuildPaletteKey(TypeLetter::Alternative), stored, name);
-        const int id = Claimed(key, stored, m_alternativeMap, held);
+        const int id = Claimed(key, stored, m_alternativeMap, held, &FragmentRead::alternatives);
         m_doc.alternatives.Item(id).txtText = UnescapeText(text);
         return id;
+    }
+
+    // Paste mode: asks the policy about a shortcut. False when it is left out;
+    // its place is then kept free.
+    bool PasteShortcutNow(QChar letter, int stored, int target, const QString& parentKey) {
+        if (!m_read) return true;
+        const FragmentShortcutChoice choice = m_policy->Choose({letter, stored, target, parentKey});
+        if (choice == FragmentShortcutChoice::LeaveOut) {
+            const int parentId = GetIDFromKey(parentKey);
+            if (letter == TypeLetter::AsideShort) m_reservedTips.insert(parentId);
+            else if (letter == TypeLetter::AlternativeShort) m_reservedBelow.emplace(parentId, TypeLetter::Alternative);
+            else if (GetObjectTypeFromKey(parentKey) == TypeLetter::Nodule) m_reservedBelow[parentId] = TypeLetter::Nodule;
+            else m_reservedTargets.insert(parentId);
+            return false;
+        }
+        m_shortcutChoice = choice;
+        return true;
+    }
+
+    // Paste mode: notes a shortcut just created, to point it at a pasted copy later.
+    void PastedShortcut(const QString& key, int target) {
+        if (!m_read) return;
+        if (m_read->topKey.isEmpty()) m_read->topKey = key;
+        if (m_shortcutChoice == FragmentShortcutChoice::Copy) m_toCopies.push_back({key, target});
     }
 
     void ReadNoduleShort(const QString& parentKey) {
         const QXmlStreamAttributes attrs = m_xml.attributes();
         const int target = RequiredInt(attrs, "noduleID");
         const int stored = RequiredInt(attrs, "objectID");
+        if (!PasteShortcutNow(TypeLetter::NoduleShort, stored, target, parentKey)) return;
         const QString key = m_ops.AddNodeNoduleShort(parentKey, BuildConversationKey(TypeLetter::Nodule, target), stored,
                                                      kPlaceholderName, false, false);
         m_tree.EnsureVisible(key);
         m_noduleShortsRead.push_back(GetIDFromKey(key));
+        PastedShortcut(key, target);
     }
 
     void ReadAlternativeShort(int commentId) {
         const QXmlStreamAttributes attrs = m_xml.attributes();
         const int target = RequiredInt(attrs, "alternativeID");
         const int stored = RequiredInt(attrs, "objectID");
-        const QString key =
-            m_ops.AddNodeAlternativeShort(ConversationTree::NoduleKey(commentId),
-                                          BuildConversationKey(TypeLetter::Alternative, target), stored, kPlaceholderName);
+        const QString parentKey = ConversationTree::NoduleKey(commentId);
+        if (!PasteShortcutNow(TypeLetter::AlternativeShort, stored, target, parentKey)) return;
+        const QString key = m_ops.AddNodeAlternativeShort(parentKey, BuildConversationKey(TypeLetter::Alternative, target),
+                                                          stored, kPlaceholderName);
         m_tree.EnsureVisible(key);
         m_alternativeShortsRead.push_back(GetIDFromKey(key));
+        PastedShortcut(key, target);
     }
 
     void ReadAside(const QString& commentKey) {
@@ -302,7 +388,7 @@ private:
         const QString text = Required(attrs, "txtText");
         const bool held = m_doc.Asides.Contains(stored);
         const QString key = m_ops.AddNodeAside(commentKey, BuildPaletteKey(TypeLetter::Aside), stored, name);
-        const int id = Claimed(key, stored, m_asideMap, held);
+        const int id = Claimed(key, stored, m_asideMap, held, &FragmentRead::asides);
         aside& t = m_doc.Asides.Item(id);
         t.agentID = MapAgent(ToInt(agent, "agentID"));
         t.txtText = UnescapeText(text);
@@ -312,10 +398,32 @@ private:
         const QXmlStreamAttributes attrs = m_xml.attributes();
         const int target = RequiredInt(attrs, "asideID");
         const int stored = RequiredInt(attrs, "objectID");
+        if (!PasteShortcutNow(TypeLetter::AsideShort, stored, target, commentKey)) return;
         const QString key = m_ops.AddNodeAsideShort(commentKey, BuildConversationKey(TypeLetter::Aside, target), stored,
                                                     kPlaceholderName);
         m_tree.EnsureVisible(key);
         m_asideShortsRead.push_back(GetIDFromKey(key));
+        PastedShortcut(key, target);
+    }
+
+    // Paste mode: shortcuts that follow their pasted targets refer to the copies.
+    void PointShortcutsAtCopies() {
+        const FragmentRead& read = *m_read;
+        auto copyOf = [](const std::unordered_map<int, int>& map, int stored) {
+            auto it = map.find(stored);
+            if (it == map.end()) Damaged(QStringLiteral("A shortcut refers to an object that is not being pasted."));
+            return it->second;
+        };
+        for (const auto& [key, target] : m_toCopies) {
+            const QChar letter = GetObjectTypeFromKey(key);
+            const int id = GetIDFromKey(key);
+            if (letter == TypeLetter::NoduleShort)
+                m_doc.noduleShorts.Retarget(m_doc.noduleShorts.Item(id), copyOf(read.nodules, target));
+            else if (letter == TypeLetter::AlternativeShort)
+                m_doc.alternativeShorts.Retarget(m_doc.alternativeShorts.Item(id), copyOf(read.alternatives, target));
+            else
+                m_doc.AsideShorts.Retarget(m_doc.AsideShorts.Item(id), copyOf(read.asides, target));
+        }
     }
 
     // Points shortcuts whose target got a new identifier at that target.
@@ -348,6 +456,17 @@ private:
     QXmlStreamReader& m_xml;
     std::unordered_map<int, int> m_agentMap, m_noduleMap, m_alternativeMap, m_asideMap;
     std::vector<int> m_noduleShortsRead, m_alternativeShortsRead, m_asideShortsRead;
+
+    // Paste mode only (both null while a document is loaded).
+    FragmentShortcutPolicy* m_policy = nullptr;
+    FragmentRead* m_read = nullptr;
+    FragmentShortcutChoice m_shortcutChoice = FragmentShortcutChoice::Original;  // of the shortcut being read
+    std::vector<std::pair<QString, int>> m_toCopies;  // shortcut key, stored target
+    // Places kept free for shortcuts that the paste left out: what will follow a
+    // comment (Nodule or Alternative), responses that will lead on, comments that
+    // will get a tip.
+    std::unordered_map<int, QChar> m_reservedBelow;
+    std::unordered_set<int> m_reservedTargets, m_reservedTips;
 };
 
 // Ends a bulk change of the tree however reading ends.
@@ -380,6 +499,16 @@ LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool 
         ops.ClearConversation();
     }
     RaiseDamaged();
+}
+
+void ReadFragment(ConversationTree& ops, const QString& xml, const QString& parentKey,
+                  FragmentShortcutPolicy& shortcuts, FragmentRead& read) {
+    QXmlStreamReader reader(xml);
+    try {
+        DocumentReader(ops, reader, shortcuts, read).ReadFragment(parentKey);
+    } catch (const NotWellFormed&) {
+        Fail(ErrorNumber::BadValue, QStringLiteral("The fragment is not well-formed XML: ") + reader.errorString());
+    }
 }
 
 LoadResult LoadFile(ConversationTree& ops, const QString& path) {

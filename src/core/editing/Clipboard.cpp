@@ -1,0 +1,607 @@
+#include "editing/Clipboard.h"
+
+#include "editing/ConversationTree.h"
+#include "editing/NameFromText.h"
+#include "editing/TreeIcons.h"
+#include "model/ConversationId.h"
+#include "model/DocumentFile.h"
+#include "model/Keys.h"
+#include "model/TextEncoding.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace talvero {
+
+namespace {
+
+const QLatin1String kNodule("nodule");
+const QLatin1String kNoduleShort("noduleShort");
+const QLatin1String kAlternative("alternative");
+const QLatin1String kAlternativeShort("alternativeShort");
+const QLatin1String kAside("aside");
+const QLatin1String kAsideShort("asideShort");
+
+// Identifiers that a tree key can hold (eight digits) and that the program hands out.
+constexpr int kLargestId = 99999999;
+
+QChar LetterOfElement(QStringView element) {
+    if (element == kNodule) return TypeLetter::Nodule;
+    if (element == kNoduleShort) return TypeLetter::NoduleShort;
+    if (element == kAlternative) return TypeLetter::Alternative;
+    if (element == kAlternativeShort) return TypeLetter::AlternativeShort;
+    if (element == kAside) return TypeLetter::Aside;
+    if (element == kAsideShort) return TypeLetter::AsideShort;
+    return TypeLetter::None;
+}
+
+// The kind of object a shortcut of the given letter refers to.
+QChar TargetLetterOf(QChar shortcutLetter) {
+    if (shortcutLetter == TypeLetter::NoduleShort) return TypeLetter::Nodule;
+    if (shortcutLetter == TypeLetter::AlternativeShort) return TypeLetter::Alternative;
+    return TypeLetter::Aside;
+}
+
+QString TypeNameOfLetter(QChar letter) { return ClipboardTypeName(ClipboardElementOf(letter)); }
+
+// Characters an XML document cannot hold are left out of attribute values.
+QString XmlSafe(const QString& value) {
+    QString clean;
+    clean.reserve(value.size());
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = value[i].unicode();
+        bool bad = false;
+        if (c < 0x20) bad = c != 0x09 && c != 0x0A && c != 0x0D;
+        else if (c == 0xFFFE || c == 0xFFFF) bad = true;
+        else if (QChar::isHighSurrogate(c)) bad = i + 1 >= n || !QChar::isLowSurrogate(value[i + 1].unicode());
+        else if (QChar::isLowSurrogate(c)) bad = i == 0 || !QChar::isHighSurrogate(value[i - 1].unicode());
+        if (!bad) clean.append(QChar(c));
+    }
+    return clean;
+}
+
+QString Encoded(const QString& marker, const QString& xml) { return marker + EscapeText(encryptBase64(xml)); }
+
+// A name in a status text: its first 40 characters and "..." when it is longer.
+QString ShortName(const QString& name) {
+    if (name.size() <= 40) return name;
+    return LeftWhole(name, 40) + QStringLiteral("...");
+}
+
+// ---- Decoding ----------------------------------------------------------------
+
+// What a comment, response or tip of a fragment says, for matching its pasted copy.
+struct FragmentObject {
+    int agentID = 0;
+    QString name;
+    QString text;
+};
+
+// Everything a paste needs to know about a fragment before it changes anything.
+struct FragmentIndex {
+    std::map<std::pair<QChar, int>, FragmentObject> objects;  // (type letter, identifier)
+    std::set<std::pair<QChar, int>> shortcutTargets;          // (target type letter, identifier)
+};
+
+struct Unreadable {};
+
+class ElementCheck {
+public:
+    explicit ElementCheck(const QXmlStreamAttributes& attrs) : m_attrs(attrs) {}
+
+    QString Text(const char* name) const {
+        const QLatin1String key(name);
+        if (!m_attrs.hasAttribute(key)) throw Unreadable{};
+        return m_attrs.value(key).toString();
+    }
+    int Number(const char* name) const {
+        bool ok = false;
+        const int value = Text(name).trimmed().toInt(&ok, 10);
+        if (!ok) throw Unreadable{};
+        return value;
+    }
+    int Identifier(const char* name) const {
+        const int value = Number(name);
+        if (value < 1 || value > kLargestId) throw Unreadable{};
+        return value;
+    }
+
+private:
+    const QXmlStreamAttributes& m_attrs;
+};
+
+// Steps through the XML text, refusing what a clipboard text never holds.
+bool NextStart(QXmlStreamReader& xml, int& depth) {
+    while (true) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: ++depth; return true;
+        case QXmlStreamReader::EndElement: --depth; break;
+        case QXmlStreamReader::EndDocument: return false;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::Invalid: throw Unreadable{};
+        default: break;
+        }
+    }
+}
+
+// Checks the attributes of one element of an object fragment and notes what the
+// paste needs from it.
+void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, FragmentIndex* index) {
+    const ElementCheck check(attrs);
+    const QChar letter = LetterOfElement(element);
+    if (letter == TypeLetter::Nodule || letter == TypeLetter::Aside || letter == TypeLetter::Alternative) {
+        FragmentObject object;
+        const int id = check.Identifier("objectID");
+        if (letter != TypeLetter::Alternative) object.agentID = check.Number("agentID");
+        object.name = UnescapeText(check.Text("txtName"));
+        object.text = UnescapeText(check.Text("txtText"));
+        if (index) index->objects.emplace(std::make_pair(letter, id), std::move(object));
+    } else if (letter != TypeLetter::None) {
+        check.Identifier("objectID");
+        const char* target = letter == TypeLetter::NoduleShort        ? "noduleID"
+                             : letter == TypeLetter::AlternativeShort ? "alternativeID"
+                                                                      : "asideID";
+        const int targetId = check.Identifier(target);
+        if (index) index->shortcutTargets.emplace(TargetLetterOf(letter), targetId);
+    }
+}
+
+void ParseObjectFragment(const QString& xmlText, ClipboardContent& content, FragmentIndex* index) {
+    QXmlStreamReader xml(xmlText);
+    int depth = 0;
+    if (!NextStart(xml, depth) || xml.name() != QLatin1String("conversation")) throw Unreadable{};
+    content.conversationID = ElementCheck(xml.attributes()).Text("conversationID");
+    bool haveObject = false;
+    while (NextStart(xml, depth)) {
+        if (depth < 2) throw Unreadable{};  // a second root element
+        const QStringView name = xml.name();
+        const QXmlStreamAttributes attrs = xml.attributes();
+        if (depth == 2) {
+            if (haveObject || LetterOfElement(name) == TypeLetter::None) throw Unreadable{};
+            haveObject = true;
+            content.element = name.toString();
+            const ElementCheck check(attrs);
+            content.objectID = check.Identifier("objectID");
+            if (attrs.hasAttribute(QLatin1String("txtName")))
+                content.name = UnescapeText(attrs.value(QLatin1String("txtName")).toString());
+        }
+        IndexElement(name, attrs, index);
+    }
+    if (!haveObject || xml.hasError()) throw Unreadable{};
+}
+
+void ParseCharacter(const QString& xmlText, ClipboardContent& content) {
+    QXmlStreamReader xml(xmlText);
+    int depth = 0;
+    if (!NextStart(xml, depth) || xml.name() != QLatin1String("agent")) throw Unreadable{};
+    const ElementCheck check(xml.attributes());
+    content.element = QStringLiteral("agent");
+    content.objectID = check.Identifier("objectID");
+    content.name = UnescapeText(check.Text("txtName"));
+    content.characterID = check.Number("characterID");
+    if (NextStart(xml, depth) || xml.hasError()) throw Unreadable{};
+}
+
+ClipboardContent Decode(const QString& text, FragmentIndex* index) {
+    ClipboardContent content;
+    if (text.startsWith(kObjectClipboardMarker)) content.kind = ClipboardContentKind::Object;
+    else if (text.startsWith(kCharacterClipboardMarker)) content.kind = ClipboardContentKind::Character;
+    else return content;
+    try {
+        content.xml = decryptBase64(UnescapeText(text.mid(kObjectClipboardMarker.size())), false);
+        if (content.kind == ClipboardContentKind::Object) ParseObjectFragment(content.xml, content, index);
+        else ParseCharacter(content.xml, content);
+    } catch (...) {
+        // Whatever went wrong, the text is not ours to paste.
+        ClipboardContent unreadable;
+        unreadable.kind = content.kind;
+        unreadable.unreadable = true;
+        if (index) *index = FragmentIndex{};
+        return unreadable;
+    }
+    return content;
+}
+
+// ---- Pasting -----------------------------------------------------------------
+
+// Brackets a change of many nodes, however it ends.
+struct BulkChange {
+    explicit BulkChange(KeyedTree& tree) : tree(tree) { tree.BeginBulkChange(); }
+    ~BulkChange() { tree.EndBulkChange(); }
+    KeyedTree& tree;
+};
+
+// What a paste may change outside the objects it adds: endpoint flags and icons
+// (the attach rule, the shortcut fix-up), shortcut texts, the root comment's
+// identifier and the default-name counters. Taken before a paste, so that a
+// failed paste can put everything back once its objects are removed.
+class PasteSnapshot {
+public:
+    explicit PasteSnapshot(const ConversationTree& ops) {
+        const ConversationDocument& doc = ops.Document();
+        const KeyedTree& tree = ops.Tree();
+        m_rootNodeID = doc.RootNodeID;
+        m_counters = {doc.characterIndex, doc.noduleIndex, doc.alternativeIndex, doc.asideIndex, doc.objectiveIndex};
+        for (const Nodule& c : doc.nodules) {
+            const QString key = ConversationTree::NoduleKey(c.objectID);
+            m_comments.push_back({c.objectID, c.conclusion, tree.Image(key)});
+        }
+        auto node = [&](QChar letter, int id) {
+            const QString key = BuildConversationKey(letter, id);
+            m_shortcuts.push_back({key, tree.Text(key), tree.Image(key)});
+        };
+        for (const NoduleShort& s : doc.noduleShorts) node(TypeLetter::NoduleShort, s.objectID);
+        for (const AlternativeShort& s : doc.alternativeShorts) node(TypeLetter::AlternativeShort, s.objectID);
+        for (const asideShort& s : doc.AsideShorts) node(TypeLetter::AsideShort, s.objectID);
+    }
+
+    void Restore(ConversationTree& ops) const {
+        ConversationDocument& doc = ops.Document();
+        KeyedTree& tree = ops.Tree();
+        doc.RootNodeID = m_rootNodeID;
+        std::tie(doc.characterIndex, doc.noduleIndex, doc.alternativeIndex, doc.asideIndex, doc.objectiveIndex) =
+            m_counters;
+        for (const Comment& c : m_comments) {
+            Nodule* n = doc.nodules.Find(c.id);
+            if (!n) continue;
+            n->conclusion = c.conclusion;
+            tree.SetImage(ConversationTree::NoduleKey(c.id), c.icon);
+        }
+        for (const Node& s : m_shortcuts) {
+            if (!tree.Contains(s.key)) continue;
+            tree.SetText(s.key, s.text);
+            tree.SetImage(s.key, s.icon);
+        }
+    }
+
+private:
+    struct Comment {
+        int id;
+        bool conclusion;
+        QString icon;
+    };
+    struct Node {
+        QString key, text, icon;
+    };
+    int m_rootNodeID = 0;
+    std::tuple<int, int, int, int, int> m_counters;
+    std::vector<Comment> m_comments;
+    std::vector<Node> m_shortcuts;
+};
+
+// A shortcut of another run whose target travels in the same fragment: created
+// once the paste has put everything else in place.
+struct PendingShortcut {
+    QChar letter;
+    int requestedId;
+    QString parentKey;
+    int storedTarget;
+    FragmentObject target;  // what the referenced element says
+};
+
+struct LeftOut {
+    QString text;
+    MessageIcon icon;
+};
+
+// Decides for each shortcut of the fragment: this run's shortcuts refer to the
+// objects their identifiers name; those of another run wait for their pasted
+// targets. A shortcut whose target is neither in the document (this run) nor in
+// the fragment is left out with a message.
+class ShortcutRules : public FragmentShortcutPolicy {
+public:
+    ShortcutRules(const ConversationDocument& doc, const FragmentIndex& index, bool thisRun)
+        : m_index(index), m_thisRun(thisRun) {
+        if (!thisRun) return;
+        for (const auto& [letter, id] : index.shortcutTargets) {
+            const bool held = letter == TypeLetter::Nodule        ? doc.nodules.Contains(id)
+                              : letter == TypeLetter::Alternative ? doc.alternatives.Contains(id)
+                                                                  : doc.Asides.Contains(id);
+            if (held) m_heldBefore.emplace(letter, id);
+        }
+    }
+
+    FragmentShortcutChoice Choose(const FragmentShortcut& s) override {
+        const std::pair<QChar, int> target{TargetLetterOf(s.letter), s.targetId};
+        const auto travelling = m_index.objects.find(target);
+        if (m_thisRun) {
+            if (m_heldBefore.count(target)) return FragmentShortcutChoice::Original;
+            if (travelling != m_index.objects.end()) return FragmentShortcutChoice::Copy;
+        } else if (travelling != m_index.objects.end()) {
+            Queue(s.letter).push_back({s.letter, s.storedId, s.parentKey, s.targetId, travelling->second});
+            return FragmentShortcutChoice::LeaveOut;
+        }
+        leftOut.push_back({QStringLiteral("You can Not paste ") + QStringLiteral("a ") + TypeNameOfLetter(s.letter) +
+                               QStringLiteral(" from another Project unless the associated objects are also being pasted."),
+                           s.letter == TypeLetter::AlternativeShort ? MessageIcon::Information : MessageIcon::Error});
+        return FragmentShortcutChoice::LeaveOut;
+    }
+
+    std::vector<PendingShortcut>& Queue(QChar letter) {
+        if (letter == TypeLetter::NoduleShort) return comments;
+        if (letter == TypeLetter::AlternativeShort) return responses;
+        return tips;
+    }
+
+    std::vector<PendingShortcut> comments, responses, tips;
+    std::vector<LeftOut> leftOut;
+
+private:
+    const FragmentIndex& m_index;
+    bool m_thisRun;
+    std::set<std::pair<QChar, int>> m_heldBefore;
+};
+
+// The first object of the document, in collection order, that says what the
+// pending shortcut's target said; failing that, the target's pasted copy.
+int ResolvedTarget(const ConversationDocument& doc, const PendingShortcut& p, const FragmentRead& read) {
+    const FragmentObject& t = p.target;
+    if (p.letter == TypeLetter::NoduleShort) {
+        for (const Nodule& c : doc.nodules)
+            if (c.agentID == t.agentID && c.txtName == t.name && c.txtText == t.text) return c.objectID;
+        return read.nodules.at(p.storedTarget);
+    }
+    if (p.letter == TypeLetter::AlternativeShort) {
+        for (const Alternative& r : doc.alternatives)
+            if (r.txtName == t.name && r.txtText == t.text) return r.objectID;
+        return read.alternatives.at(p.storedTarget);
+    }
+    for (const aside& tip : doc.Asides)
+        if (tip.agentID == t.agentID && tip.txtName == t.name && tip.txtText == t.text) return tip.objectID;
+    return read.asides.at(p.storedTarget);
+}
+
+void CreatePendingShortcuts(ConversationTree& ops, ShortcutRules& rules, const FragmentRead& read) {
+    ConversationDocument& doc = ops.Document();
+    bool created = false;
+    for (auto* queue : {&rules.comments, &rules.responses, &rules.tips}) {
+        for (const PendingShortcut& p : *queue) {
+            const int target = ResolvedTarget(doc, p, read);
+            QString key;
+            if (p.letter == TypeLetter::NoduleShort) {
+                const Nodule& t = doc.nodules.Item(target);
+                key = ops.AddNodeNoduleShort(p.parentKey, ConversationTree::NoduleKey(target), p.requestedId, QString(),
+                                             t.conclusion, t.interrupt);
+            } else if (p.letter == TypeLetter::AlternativeShort) {
+                key = ops.AddNodeAlternativeShort(p.parentKey, BuildConversationKey(TypeLetter::Alternative, target),
+                                                  p.requestedId, QString());
+            } else {
+                key = ops.AddNodeAsideShort(p.parentKey, BuildConversationKey(TypeLetter::Aside, target), p.requestedId,
+                                            QString());
+            }
+            ops.Tree().EnsureVisible(key);
+            created = true;
+        }
+        queue->clear();
+    }
+    // A comment that has become the target of a shortcut with nothing below it
+    // is an endpoint, as after any other paste.
+    if (created) ops.RefreshShortcutNodes();
+}
+
+struct Placement {
+    PasteOutcome outcome = PasteOutcome::NotApplicable;
+    QString statusText;
+};
+
+Placement Place(const ConversationTree& ops, const ClipboardContent& content, const QString& targetKey) {
+    const ConversationDocument& doc = ops.Document();
+    const KeyedTree& tree = ops.Tree();
+    const QString& element = content.element;
+    const QString typeName = ClipboardTypeName(element);
+    const bool comment = element == kNodule || element == kNoduleShort;
+    const bool response = element == kAlternative || element == kAlternativeShort;
+    const QChar letter = GetObjectTypeFromKey(targetKey);
+    const QString pasted = QStringLiteral("You have pasted under ");
+    const QString cannot = QStringLiteral("You can Not paste ");
+    const QString occupied = QStringLiteral(" because there is already a ") + TypeNameOfLetter(TypeLetter::Nodule) +
+                             QStringLiteral(" there");
+    auto accepted = [](QString text) { return Placement{PasteOutcome::Pasted, std::move(text)}; };
+    auto refused = [](QString text) { return Placement{PasteOutcome::Refused, std::move(text)}; };
+
+    if (letter == TypeLetter::Conversation) {
+        const QString where = kConversationNodeText;
+        if (element == kNodule && tree.ChildCount(targetKey) == 0)
+            return accepted(pasted + where + QLatin1Char(' ') + doc.ConversationName);
+        if (element == kNodule) return refused(cannot + content.name + QStringLiteral(" under the ") + where + occupied);
+        return refused(cannot + QStringLiteral("a ") + typeName + QStringLiteral(" under the ") + where);
+    }
+    if (letter == TypeLetter::Nodule) {
+        const Nodule* c = doc.nodules.Find(GetIDFromKey(targetKey));
+        if (!c) return {};
+        bool ok = false;
+        if (comment) ok = c->childType != TypeLetter::Alternative && c->toNodeID == 0;
+        else if (response) ok = c->childType != TypeLetter::Nodule;
+        else ok = c->asideID == 0;
+        const QString where = TypeNameOfLetter(TypeLetter::Nodule);
+        if (ok) return accepted(pasted + where + QLatin1Char(' ') + ShortName(tree.Text(targetKey)));
+        return refused(cannot + typeName + QStringLiteral(" under the ") + where);
+    }
+    if (letter == TypeLetter::Alternative) {
+        const QString where = TypeNameOfLetter(TypeLetter::Alternative);
+        if (comment && tree.ChildCount(targetKey) == 0)
+            return accepted(pasted + where + QLatin1Char(' ') + ShortName(tree.Text(targetKey)));
+        if (comment) return refused(cannot + content.name + QStringLiteral(" under the ") + where + occupied);
+        return refused(cannot + QStringLiteral("a ") + typeName + QStringLiteral(" under a ") + where);
+    }
+    if (letter == TypeLetter::NoduleShort || letter == TypeLetter::AlternativeShort || letter == TypeLetter::Aside)
+        return refused(cannot + QStringLiteral("a ") + typeName + QStringLiteral(" under a ") + TypeNameOfLetter(letter));
+    if (letter == TypeLetter::AsideShort) return refused(QString());
+    return {};
+}
+
+PasteResult CannotPaste() {
+    PasteResult result;
+    result.outcome = PasteOutcome::Unreadable;
+    result.setsStatus = true;
+    result.statusText = kCannotPasteText;
+    return result;
+}
+
+}  // namespace
+
+QString ClipboardTypeName(const QString& element) {
+    const QChar letter = LetterOfElement(element);
+    if (letter == TypeLetter::Nodule) return QStringLiteral("Character Comment");
+    if (letter == TypeLetter::NoduleShort) return QStringLiteral("Character Comment Shortcut");
+    if (letter == TypeLetter::Alternative) return QStringLiteral("Learner Response");
+    if (letter == TypeLetter::AlternativeShort) return QStringLiteral("Learner Response Shortcut");
+    if (letter == TypeLetter::Aside) return QStringLiteral("Coaching Tip");
+    if (letter == TypeLetter::AsideShort) return QStringLiteral("Coaching Tip Shortcut");
+    return QString();
+}
+
+QString ClipboardElementOf(QChar typeLetter) {
+    if (typeLetter == TypeLetter::Conversation || typeLetter == TypeLetter::Nodule) return kNodule;
+    if (typeLetter == TypeLetter::NoduleShort) return kNoduleShort;
+    if (typeLetter == TypeLetter::Alternative) return kAlternative;
+    if (typeLetter == TypeLetter::AlternativeShort) return kAlternativeShort;
+    if (typeLetter == TypeLetter::Aside) return kAside;
+    if (typeLetter == TypeLetter::AsideShort) return kAsideShort;
+    return QString();
+}
+
+QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) {
+    const ConversationDocument& doc = ops.Document();
+    const KeyedTree& tree = ops.Tree();
+    if (selectedKey.isEmpty() || !tree.Contains(selectedKey)) return QString();
+    const QChar letter = GetObjectTypeFromKey(selectedKey);
+    const int id = letter == TypeLetter::Conversation ? doc.RootNodeID : GetIDFromKey(selectedKey);
+
+    QString xml;
+    QXmlStreamWriter out(&xml);
+    out.setAutoFormatting(false);
+    DocumentWriter writer(doc, out, false);
+    out.writeStartElement(QStringLiteral("conversation"));
+    out.writeAttribute(QStringLiteral("conversationID"), XmlSafe(ConversationID()));
+    if (letter == TypeLetter::Conversation || letter == TypeLetter::Nodule) {
+        const Nodule* c = doc.nodules.Find(id);
+        if (!c || (letter == TypeLetter::Conversation && c->parentType != TypeLetter::Conversation)) return QString();
+        writer.WriteNodule(*c);
+    } else if (letter == TypeLetter::NoduleShort) {
+        const NoduleShort* s = doc.noduleShorts.Find(id);
+        if (!s) return QString();
+        writer.WriteNoduleShort(*s);
+    } else if (letter == TypeLetter::Alternative) {
+        const Alternative* r = doc.alternatives.Find(id);
+        if (!r) return QString();
+        writer.WriteAlternative(*r);
+    } else if (letter == TypeLetter::AlternativeShort) {
+        const AlternativeShort* s = doc.alternativeShorts.Find(id);
+        if (!s) return QString();
+        writer.WriteAlternativeShort(*s);
+    } else if (letter == TypeLetter::Aside) {
+        const aside* t = doc.Asides.Find(id);
+        if (!t) return QString();
+        writer.WriteAside(*t);
+    } else if (letter == TypeLetter::AsideShort) {
+        const asideShort* s = doc.AsideShorts.Find(id);
+        if (!s) return QString();
+        writer.WriteAsideShort(*s);
+    } else {
+        return QString();
+    }
+    out.writeEndElement();
+    return Encoded(kObjectClipboardMarker, xml);
+}
+
+QString CopyCharacterText(const Agent& character) {
+    QString xml;
+    QXmlStreamWriter out(&xml);
+    out.setAutoFormatting(false);
+    out.writeStartElement(QStringLiteral("agent"));
+    out.writeAttribute(QStringLiteral("objectID"), QString::number(character.objectID));
+    out.writeAttribute(QStringLiteral("txtName"), XmlSafe(EscapeText(character.txtName)));
+    out.writeAttribute(QStringLiteral("characterID"), QString::number(character.characterID));
+    out.writeEndElement();
+    return Encoded(kCharacterClipboardMarker, xml);
+}
+
+bool RemoveObject(ConversationTree& ops, const QString& key) {
+    if (key.isEmpty() || !ops.Tree().Contains(key)) return false;
+    const QChar letter = GetObjectTypeFromKey(key);
+    if (letter == TypeLetter::Nodule) ops.RemoveNodeNodule(key);
+    else if (letter == TypeLetter::NoduleShort) ops.RemoveNodeNoduleShort(key);
+    else if (letter == TypeLetter::Alternative) ops.RemoveNodeAlternative(key);
+    else if (letter == TypeLetter::AlternativeShort) ops.RemoveNodeAlternativeShort(key);
+    else if (letter == TypeLetter::Aside) ops.RemoveNodeAside(key);
+    else if (letter == TypeLetter::AsideShort) ops.RemoveNodeAsideShort(key);
+    else return false;
+    return true;
+}
+
+QString CutObject(ConversationTree& ops, const QString& key) {
+    const QString text = CopyObjectText(ops, key);
+    if (!text.isEmpty()) RemoveObject(ops, key);
+    return text;
+}
+
+QString CutCharacter(ConversationTree& ops, int characterId) {
+    const QString text = CopyCharacterText(ops.Document().Agents.Item(characterId));
+    ops.RemoveAgent(characterId);
+    return text;
+}
+
+ClipboardContent DecodeClipboardText(const QString& text) { return Decode(text, nullptr); }
+
+QString NameFromClipboard(const QString& text) {
+    const ClipboardContent content = Decode(text, nullptr);
+    if (content.kind == ClipboardContentKind::Text || content.unreadable) return QString();
+    return content.name.isNull() ? QStringLiteral("") : content.name;
+}
+
+PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, const QString& targetKey,
+                        PasteQuestions& ui) {
+    if (!clipboardText.startsWith(kObjectClipboardMarker) || targetKey.isEmpty() || !ops.Tree().Contains(targetKey))
+        return {};
+    FragmentIndex index;
+    const ClipboardContent content = Decode(clipboardText, &index);
+    if (content.unreadable) return CannotPaste();
+
+    const Placement placement = Place(ops, content, targetKey);
+    PasteResult result;
+    result.outcome = placement.outcome;
+    result.statusText = placement.statusText;
+    result.setsStatus = placement.outcome != PasteOutcome::NotApplicable;
+    if (placement.outcome != PasteOutcome::Pasted) return result;
+
+    const PasteSnapshot before(ops);
+    ShortcutRules rules(ops.Document(), index, content.conversationID == ConversationID());
+    FragmentRead read;
+    {
+        BulkChange bulk(ops.Tree());
+        try {
+            ReadFragment(ops, content.xml, targetKey, rules, read);
+            ops.RefreshShortcutNodes();
+            CreatePendingShortcuts(ops, rules, read);
+        } catch (const std::exception&) {
+            // Nothing half-pasted stays behind.
+            if (!read.topKey.isEmpty()) RemoveObject(ops, read.topKey);
+            before.Restore(ops);
+            return CannotPaste();
+        }
+    }
+    for (const LeftOut& message : rules.leftOut) ui.ShowMessage(message.text, message.icon);
+    result.pastedKey = read.topKey;
+    return result;
+}
+
+PasteResult PasteCharacter(ConversationTree& ops, const QString& clipboardText) {
+    if (!clipboardText.startsWith(kCharacterClipboardMarker)) return {};
+    const ClipboardContent content = Decode(clipboardText, nullptr);
+    if (content.unreadable) return CannotPaste();
+    PasteResult result;
+    result.outcome = PasteOutcome::Pasted;
+    result.characterId = ops.AddNewAgentToList(content.name, content.objectID, content.characterID).objectID;
+    return result;
+}
+
+}  // namespace talvero
