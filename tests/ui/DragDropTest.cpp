@@ -7,6 +7,7 @@
 #include "model/Keys.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -157,4 +158,19 @@ TEST(DragDrop, MovingACommentAsksAndEachAnswerDoesItsPart) {
         EXPECT_FALSE(t.w->Drag().dragActive);
         EXPECT_TRUE(t.w->Tree().DropHighlightKey().isEmpty());
     }
+}
+
+TEST(DragDrop, RealMouseEventsOnTheTreesDriveTheDrag) {
+    DragWindow t;
+    QWidget* palette = t.Palette().viewport();
+    const QPoint start = t.At(t.Palette(), QStringLiteral("PN"));
+    QTest::mousePress(palette, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(palette, start + QPoint(4, 1));
+    const QPoint target = t.From(t.Palette(), t.At(t.Conversation(), kRootKey));
+    QTest::mouseMove(palette, target);
+    EXPECT_TRUE(t.w->Drag().dragActive);
+    EXPECT_EQ(t.w->Tree().DropHighlightKey(), kRootKey);
+    QTest::mouseRelease(palette, Qt::LeftButton, Qt::NoModifier, target);
+    EXPECT_EQ(t.w->Document().nodules.Count(), 1);
+    EXPECT_FALSE(t.w->Drag().dragActive);
 }
