@@ -4,8 +4,10 @@
 #include "editing/ConversationTree.h"
 #include "editing/TreeIcons.h"
 #include "model/Keys.h"
+#include "model/DocumentBodyDevice.h"
 #include "model/TextEncoding.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -478,19 +480,27 @@ struct BulkChange {
 
 [[noreturn]] void RaiseDamaged() { throw TalveroError(ErrorNumber::DamagedFile, QString::fromLatin1(kDamagedFileMessage)); }
 
-void ParseInto(ConversationTree& ops, const QByteArray& xmlUtf8) {
+void ParseInto(ConversationTree& ops, QIODevice& xmlSource) {
     BulkChange bulk(ops.Tree());
     ops.BuildConversation();
-    QXmlStreamReader xml(xmlUtf8);
+    QXmlStreamReader xml(&xmlSource);
     DocumentReader(ops, xml).ReadDocument();
 }
 
-}  // namespace
-
-LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool scrambled) {
+// Reads a document from an open device: a scrambled document file, decoded as it
+// is read, or plain XML.
+LoadResult LoadFromDevice(ConversationTree& ops, QIODevice& source, bool scrambled) {
     ops.ClearConversation();
     try {
-        ParseInto(ops, scrambled ? UnwrapDocumentToUtf8(content) : content);
+        if (scrambled) {
+            const qint64 size = source.size();
+            const bool utf8 = DocumentBodyDevice::BodyIsUtf8(source, size);
+            DocumentBodyDevice body(source, size, utf8);
+            body.open(QIODevice::ReadOnly);
+            ParseInto(ops, body);
+        } else {
+            ParseInto(ops, source);
+        }
         return LoadResult::Loaded;
     } catch (const NotWellFormed&) {
         ops.ClearConversation();
@@ -499,6 +509,15 @@ LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool 
         ops.ClearConversation();
     }
     RaiseDamaged();
+}
+
+}  // namespace
+
+LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool scrambled) {
+    QByteArray copy = content;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadFromDevice(ops, buffer, scrambled);
 }
 
 void ReadFragment(ConversationTree& ops, const QString& xml, const QString& parentKey,
@@ -521,14 +540,13 @@ LoadResult LoadFile(ConversationTree& ops, const QString& path) {
     const bool isXml = extension == QLatin1String(".xml");
     const bool isDocument = extension == QLatin1String(".cvd");
 
-    QByteArray content;
+    // The file is read piece by piece as the reader asks for more.
     QFile file(path);
     const bool opened = (isXml || isDocument) && file.open(QIODevice::ReadOnly);
-    if (opened) content = file.readAll();
     if (isXml && !opened) return LoadResult::NotParsed;
     if (!opened) RaiseDamaged();
 
-    const LoadResult result = LoadFromBytes(ops, content, isDocument);
+    const LoadResult result = LoadFromDevice(ops, file, isDocument);
     if (result == LoadResult::Loaded) {
         doc.FileName = fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
         doc.FilePath = folder;

@@ -605,6 +605,60 @@ QString DecodeTextBytes(const QByteArray& bytes)
     return out;
 }
 
+void Utf8Detector::Feed(const QByteArray& piece)
+{
+    if (!m_valid)
+        return;
+    const QByteArray bytes = m_carry.isEmpty() ? piece : m_carry + piece;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype n = bytes.size();
+    // Hold back a sequence that the next piece completes.
+    m_carry.clear();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const unsigned char b = p[n - back];
+        if ((b & 0xC0) == 0x80)
+            continue;
+        if (b >= 0xC0) {
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (back < length) {
+                m_carry = bytes.right(back);
+                n -= back;
+            }
+        }
+        break;
+    }
+    const qsizetype first = SkipAscii(p, 0, n);
+    if (first == n)
+        return;
+    m_multiByte = true;
+    if (!IsValidUtf8From(p, first, n))
+        m_valid = false;
+}
+
+QByteArray Windows1252ToUtf8(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size();
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        length += kCp1252ToUtf8[src[i]].length;
+    if (length == n)
+        return bytes;
+    QByteArray out(length, Qt::Uninitialized);
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const Utf8Unit& unit = kCp1252ToUtf8[src[i]];
+        dst[0] = unit.bytes[0];
+        if (unit.length > 1) {
+            dst[1] = unit.bytes[1];
+            if (unit.length > 2)
+                dst[2] = unit.bytes[2];
+        }
+        dst += unit.length;
+    }
+    return out;
+}
+
 QByteArray DecodeTextBytesToUtf8(const QByteArray& bytes)
 {
     if (ClassifyBytes(bytes) != ByteText::Cp1252)

@@ -49,6 +49,24 @@ QString DecodeTextBytes(const QByteArray& bytes);
 // when it is already read as UTF-8 or is plain ASCII).
 QByteArray DecodeTextBytesToUtf8(const QByteArray& bytes);
 
+// Decides, piece by piece, how a byte stream reads by the rule of
+// DecodeTextBytes: as UTF-8 when it is valid UTF-8 holding a multi-byte
+// sequence, otherwise as Windows-1252.
+class Utf8Detector {
+public:
+    void Feed(const QByteArray& bytes);
+    // After the last piece.
+    bool IsUtf8() const { return m_valid && m_multiByte && m_carry.isEmpty(); }
+
+private:
+    QByteArray m_carry;  // an incomplete sequence at the end of the last piece
+    bool m_valid = true;
+    bool m_multiByte = false;
+};
+
+// Windows-1252 bytes as UTF-8, whatever they look like.
+QByteArray Windows1252ToUtf8(const QByteArray& bytes);
+
 // Scrambled base64 of raw bytes, as ASCII alphabet characters. No filler.
 QByteArray EncodeBase64Bytes(const QByteArray& bytes);
 // Lenient inverse of EncodeBase64Bytes over raw alphabet bytes: a byte outside
