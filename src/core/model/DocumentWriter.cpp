@@ -236,13 +236,64 @@ QByteArray DocumentFileContent(const ConversationDocument& document, bool publis
     return WrapDocumentBody(DocumentXml(document, publish, conversationID));
 }
 
+namespace {
+// Hands the UTF-8 that the XML writer produces to the scrambling file writer.
+class ScrambledBodyDevice : public QIODevice {
+public:
+    explicit ScrambledBodyDevice(ScrambledDocumentWriter& writer) : m_writer(writer) {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        m_writer.WriteUtf8(data, length);
+        return length;
+    }
+
+private:
+    ScrambledDocumentWriter& m_writer;
+};
+
+// Whether the document's XML is stored as UTF-8: decided from the texts the
+// writers put into it, before anything is written.
+bool DocumentNeedsUtf8(const ConversationDocument& doc, bool publish, const QString& conversationID) {
+    TextCodingChooser chooser;
+    auto add = [&chooser](const QString& text) { chooser.Add(XmlSafe(text)); };
+    for (const Agent& a : doc.Agents) add(a.txtName);
+    add(doc.ConversationName);
+    add(doc.ConversationIntro);
+    if (!publish) add(conversationID);
+    for (const Nodule& c : doc.nodules) {
+        add(c.txtText);
+        if (!publish) add(c.txtName);
+    }
+    for (const Alternative& r : doc.alternatives) {
+        add(r.txtText);
+        if (!publish) add(r.txtName);
+    }
+    for (const aside& t : doc.Asides) {
+        add(t.txtText);
+        if (!publish) add(t.txtName);
+    }
+    return chooser.UseUtf8();
+}
+}  // namespace
+
 void SaveFileTo(const ConversationDocument& document, bool publish, const QString& path) {
-    // Everything is encoded before the file is touched.
-    const QByteArray content = DocumentFileContent(document, publish, ConversationID());
+    // The file is written piece by piece into a temporary file that replaces the
+    // old one only when everything was written, so a failure leaves it intact.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         Fail(ErrorNumber::BadValue, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(content) != content.size() || !file.commit())
+    const QString id = ConversationID();
+    ScrambledDocumentWriter scrambled(file, DocumentNeedsUtf8(document, publish, id));
+    ScrambledBodyDevice body(scrambled);
+    body.open(QIODevice::WriteOnly);
+    QXmlStreamWriter xml(&body);
+    xml.setAutoFormatting(false);
+    DocumentWriter(document, xml, publish).WriteDocument(id);
+    if (xml.hasError()) Fail(ErrorNumber::BadValue, QStringLiteral("Cannot write %1.").arg(path));
+    scrambled.Finish();
+    if (!file.commit())
         Fail(ErrorNumber::BadValue, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 

@@ -635,6 +635,130 @@ void Utf8Detector::Feed(const QByteArray& piece)
         m_valid = false;
 }
 
+void TextCodingChooser::Add(const QString& text)
+{
+    if (m_needsUtf8)
+        return;
+    const char16_t* src = Utf16(text);
+    const qsizetype n = text.size();
+    qsizetype first = 0;
+    while (first < n && src[first] < 0x80)
+        ++first;
+    if (first == n)
+        return;
+    m_nonAscii = true;
+    QByteArray bytes(n, Qt::Uninitialized);
+    auto* dst = reinterpret_cast<unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        const int b = u < 0x80 ? u : (u < 0x100 ? kLowToCp1252[u] : WideToCp1252(u));
+        if (b < 0) {
+            m_needsUtf8 = true;
+            return;
+        }
+        dst[i] = static_cast<unsigned char>(b);
+    }
+    if (m_allReadAsUtf8 && !IsValidUtf8From(dst, first, n))
+        m_allReadAsUtf8 = false;
+}
+
+ScrambledDocumentWriter::ScrambledDocumentWriter(QIODevice& out, bool utf8) : m_out(out), m_utf8(utf8)
+{
+    m_buffer.reserve(1 << 18);
+    m_buffer.append("xmlText=", 8);
+}
+
+void ScrambledDocumentWriter::Flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_out.write(m_buffer) != m_buffer.size())
+        Fail(ErrorNumber::BadValue, QStringLiteral("The document could not be written: ") + m_out.errorString());
+    m_buffer.clear();
+}
+
+void ScrambledDocumentWriter::PutBytes(const unsigned char* bytes, qsizetype length)
+{
+    qsizetype i = 0;
+    // Complete a group left over from the last call.
+    while (m_grouped > 0 && m_grouped < 3 && i < length)
+        m_group[m_grouped++] = bytes[i++];
+    if (m_grouped == 3) {
+        char out[4];
+        EncodeBase64Into(m_group, 3, out);
+        m_buffer.append(out, 4);
+        m_grouped = 0;
+    }
+    const qsizetype whole = (length - i) / 3 * 3;
+    if (whole > 0) {
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + whole / 3 * 4);
+        EncodeBase64Into(bytes + i, whole, m_buffer.data() + at);
+        i += whole;
+    }
+    while (i < length)
+        m_group[m_grouped++] = bytes[i++];
+    if (m_buffer.size() >= (1 << 18))
+        Flush();
+}
+
+void ScrambledDocumentWriter::WriteUtf8(const char* data, qsizetype length)
+{
+    if (m_utf8) {
+        PutBytes(reinterpret_cast<const unsigned char*>(data), length);
+        return;
+    }
+    // Windows-1252: decode the UTF-8 (a sequence may be split between calls).
+    QByteArray joined;
+    if (!m_utf8Carry.isEmpty()) {
+        joined = m_utf8Carry + QByteArray::fromRawData(data, length);
+        m_utf8Carry.clear();
+        data = joined.constData();
+        length = joined.size();
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    QByteArray bytes(length, Qt::Uninitialized);
+    auto* dst = reinterpret_cast<unsigned char*>(bytes.data());
+    qsizetype out = 0, i = 0;
+    while (i < length) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            dst[out++] = static_cast<unsigned char>(c);
+            ++i;
+            continue;
+        }
+        const qsizetype need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (i + need > length) {
+            m_utf8Carry = QByteArray(data + i, length - i);
+            break;
+        }
+        char32_t u = need == 2 ? (c & 0x1F) : need == 3 ? (c & 0x0F) : (c & 0x07);
+        for (qsizetype k = 1; k < need; ++k)
+            u = (u << 6) | (p[i + k] & 0x3F);
+        const int b = u < 0x100 ? kLowToCp1252[u] : (u < 0x10000 ? WideToCp1252(char16_t(u)) : -1);
+        if (b < 0)
+            Fail(ErrorNumber::BadValue, QStringLiteral("A character has no Windows-1252 byte."));
+        dst[out++] = static_cast<unsigned char>(b);
+        i += need;
+    }
+    PutBytes(dst, out);
+}
+
+void ScrambledDocumentWriter::Finish()
+{
+    if (!m_utf8Carry.isEmpty())
+        Fail(ErrorNumber::BadValue, QStringLiteral("The document ends inside a character."));
+    if (m_grouped > 0) {
+        // The last group of one or two bytes, without filler.
+        char out[4];
+        EncodeBase64Into(m_group, m_grouped, out);
+        m_buffer.append(out, m_grouped + 1);
+        m_grouped = 0;
+    }
+    m_buffer.append("eof=true", 8);
+    Flush();
+}
+
 QByteArray Windows1252ToUtf8(const QByteArray& bytes)
 {
     const qsizetype n = bytes.size();

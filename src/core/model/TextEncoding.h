@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace talvero {
@@ -62,6 +63,42 @@ private:
     QByteArray m_carry;  // an incomplete sequence at the end of the last piece
     bool m_valid = true;
     bool m_multiByte = false;
+};
+
+// Decides, text by text, how a document made of these texts is stored: true when
+// EncodeTextBytes would write the whole document as UTF-8. Text outside the
+// added texts must be ASCII.
+class TextCodingChooser {
+public:
+    void Add(const QString& text);
+    bool UseUtf8() const { return m_needsUtf8 || (m_nonAscii && m_allReadAsUtf8); }
+
+private:
+    bool m_needsUtf8 = false;      // some character has no Windows-1252 byte
+    bool m_nonAscii = false;       // some character is not ASCII
+    bool m_allReadAsUtf8 = true;   // every text's Windows-1252 bytes are valid UTF-8
+};
+
+// Writes a document file piece by piece: "xmlText=", the scrambled body of the
+// UTF-8 XML handed to it (stored as UTF-8 or as Windows-1252 as chosen), and
+// "eof=true" at Finish. The bytes equal WrapDocumentBody of the same XML when
+// the choice is the one TextCodingChooser makes for it.
+class ScrambledDocumentWriter {
+public:
+    ScrambledDocumentWriter(QIODevice& out, bool utf8);
+    void WriteUtf8(const char* data, qsizetype length);
+    void Finish();
+
+private:
+    void PutBytes(const unsigned char* bytes, qsizetype length);
+    void Flush();
+
+    QIODevice& m_out;
+    bool m_utf8;
+    QByteArray m_utf8Carry;    // an incomplete UTF-8 sequence (Windows-1252 output)
+    unsigned char m_group[3];  // bytes waiting for a whole base64 group
+    int m_grouped = 0;
+    QByteArray m_buffer;       // encoded text waiting to be written
 };
 
 // Windows-1252 bytes as UTF-8, whatever they look like.

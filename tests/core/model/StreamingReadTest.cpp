@@ -1,4 +1,5 @@
 #include "../TestConversation.h"
+#include "model/ConversationId.h"
 #include "model/DocumentFile.h"
 #include "model/TextEncoding.h"
 
@@ -56,4 +57,37 @@ TEST(StreamingRead, LargeDocumentsReadBackWithEveryCharacter) {
         ASSERT_EQ(back.doc.nodules.Count(), c.doc.nodules.Count());
         for (const Nodule& n : c.doc.nodules) EXPECT_EQ(back.doc.nodules.Item(n.objectID).txtText, n.txtText);
     }
+}
+
+TEST(StreamingSave, WritesExactlyTheWholeDocumentForm) {
+    const QString lone = QString(QChar(0xD800));
+    const QStringList texts = {
+        QStringLiteral("plain"),
+        QStringLiteral("café “quoted” – 50 €"),
+        QStringLiteral("Ωmega 漢字 🙂"),
+        QStringLiteral("Ã©"),                                  // Windows-1252 bytes that read as UTF-8
+        QStringLiteral("bell\a and a lone ") + lone + QStringLiteral(" surrogate"),
+        QString(QChar(0x81)) + QStringLiteral("undefined byte"),
+    };
+    QTemporaryDir dir;
+    int round = 0;
+    for (const QString& special : texts)
+        for (bool publish : {false, true})
+            for (int size : {3, 3000}) {
+                TestConversation c;
+                c.New();
+                c.doc.ConversationName = QStringLiteral("Talk");
+                SetConversationID(QStringLiteral("AbC123"));
+                QString parent = c.AddComment(c.Root(), QStringLiteral("start"));
+                for (int i = 0; i < size; ++i) {
+                    parent = c.AddComment(parent, QStringLiteral("comment %1").arg(i));
+                    c.doc.nodules.Item(TestConversation::Id(parent)).txtText = i % 2 ? special : QStringLiteral("x");
+                }
+                const QString path = dir.filePath(QStringLiteral("doc%1.cvd").arg(++round));
+                SaveFileTo(c.doc, publish, path);
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), DocumentFileContent(c.doc, publish, QStringLiteral("AbC123")))
+                    << special.toStdString() << " publish " << publish << " size " << size;
+            }
 }
