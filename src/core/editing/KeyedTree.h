@@ -48,6 +48,8 @@ public:
     // its painting and layout until the end.
     virtual void BeginBulkChange() {}
     virtual void EndBulkChange() {}
+    // A hint that about this many nodes are coming.
+    virtual void Reserve(int) {}
 };
 
 }  // namespace talvero

@@ -34,6 +34,7 @@ public:
     QString DropHighlightKey() const override { return m_dropHighlight; }
     void SetDropHighlightKey(const QString& key) override;
 
+    void Reserve(int nodes) override { m_nodes.reserve(nodes); }
     bool IsExpanded(const QString& key) const;
 
     // Visits every node in tree order (parents before children) without recursion.

@@ -84,6 +84,13 @@ int ConversationDocument::ClaimObjectID(int requested) {
     return IsSharedIdHeld(requested) ? NextObjectID() : requested;
 }
 
+void ConversationDocument::Reserve(int objects) {
+    if (objects <= 0) return;
+    m_holders.reserve(static_cast<size_t>(objects));
+    nodules.Reserve(static_cast<size_t>(objects) / 2);
+    alternatives.Reserve(static_cast<size_t>(objects) / 4);
+}
+
 void ConversationDocument::Clear() {
     // Responses and response shortcuts are shared with their comments' lists:
     // clear the comments first so nothing outlives the document's own lists.

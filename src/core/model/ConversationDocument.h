@@ -48,6 +48,9 @@ public:
     // Shortcuts) holds the identifier.
     bool IsSharedIdHeld(int id) const;
 
+    // A hint that a document of about this many objects is being read.
+    void Reserve(int objects);
+
     // Empties the seven collections, zeroes the counters and the file and
     // conversation texts; RootNodeID and the background keep their values.
     void Clear();

@@ -492,6 +492,11 @@ void ParseInto(ConversationTree& ops, QIODevice& xmlSource) {
 LoadResult LoadFromDevice(ConversationTree& ops, QIODevice& source, bool scrambled) {
     ops.ClearConversation();
     try {
+        // About one object per 400 bytes of a document file: room for them all
+        // up front spares the look-up tables many rounds of growing.
+        const qint64 expected = std::min<qint64>(source.size() / 400, 10'000'000);
+        ops.Document().Reserve(static_cast<int>(expected));
+        ops.Tree().Reserve(static_cast<int>(expected));
         if (scrambled) {
             const qint64 size = source.size();
             const bool utf8 = DocumentBodyDevice::BodyIsUtf8(source, size);

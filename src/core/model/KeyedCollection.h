@@ -31,6 +31,10 @@ public:
     KeyedCollection& operator=(const KeyedCollection&) = delete;
 
     void SetTracker(IdTracker* tracker) { m_tracker = tracker; }
+    void Reserve(size_t members) {
+        m_index.reserve(members);
+        m_slots.reserve(members);
+    }
 
     // Appends an existing object under its objectID.
     void Add(Ptr object) {
