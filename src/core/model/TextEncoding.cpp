@@ -787,26 +787,7 @@ QByteArray DecodeTextBytesToUtf8(const QByteArray& bytes)
 {
     if (ClassifyBytes(bytes) != ByteText::Cp1252)
         return bytes;
-
-    const qsizetype n = bytes.size();
-    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        length += kCp1252ToUtf8[src[i]].length;
-
-    QByteArray out(length, Qt::Uninitialized);
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const Utf8Unit& unit = kCp1252ToUtf8[src[i]];
-        dst[0] = unit.bytes[0];
-        if (unit.length > 1) {
-            dst[1] = unit.bytes[1];
-            if (unit.length > 2)
-                dst[2] = unit.bytes[2];
-        }
-        dst += unit.length;
-    }
-    return out;
+    return Windows1252ToUtf8(bytes);
 }
 
 QByteArray EncodeBase64Bytes(const QByteArray& bytes)

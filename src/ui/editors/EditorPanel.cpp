@@ -96,6 +96,24 @@ QLabel* EditorPanel::AddPicture(QBoxLayout* layout, const QSize& size) {
     return picture;
 }
 
+QComboBox* EditorPanel::AddCharacterRow(const QSize& pictureSize, QLabel** picture) {
+    auto* row = new QHBoxLayout;
+    auto* column = new QVBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("Assigned Character:"), this);
+    auto* list = new QComboBox(this);
+    list->setObjectName(QStringLiteral("cbxCharacter"));
+    list->setToolTip(QStringLiteral("The Assigned Character"));
+    caption->setBuddy(list);
+    column->addWidget(caption);
+    column->addWidget(list);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    *picture = AddPicture(row, pictureSize);
+    (*picture)->setObjectName(QStringLiteral("imgCharacterComment"));
+    m_body->addLayout(row);
+    return list;
+}
+
 void EditorPanel::AddLogo(int procedureNumber, const char* procedureName) {
     m_body->addSpacing(6);
     auto* logo = new QLabel(this);

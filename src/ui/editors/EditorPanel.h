@@ -45,6 +45,9 @@ protected:
     QComboBox* AddList(const QString& caption, const QString& tooltip);
     QLabel* AddPreferenceLink(int procedureNumber, const char* procedureName);
     QLabel* AddPicture(QBoxLayout* layout, const QSize& size);
+    // "Assigned Character:" with its list (cbxCharacter), beside a picture
+    // (imgCharacterComment) of the given size.
+    QComboBox* AddCharacterRow(const QSize& pictureSize, QLabel** picture);
     // Ends the panel: the logo along the bottom edge.
     void AddLogo(int procedureNumber, const char* procedureName);
 

@@ -32,20 +32,7 @@ ctlNodeEditor::ctlNodeEditor(frmMain& main, QWidget* parent)
         lblName = AddPreferenceLink(200000, "lblName_Click");
         Body()->addWidget(lblName);
 
-        auto* row = new QHBoxLayout;
-        auto* column = new QVBoxLayout;
-        auto* characterCaption = new QLabel(QStringLiteral("Assigned Character:"), this);
-        cbxCharacter = new QComboBox(this);
-        cbxCharacter->setObjectName(QStringLiteral("cbxCharacter"));
-        cbxCharacter->setToolTip(QStringLiteral("The Assigned Character"));
-        characterCaption->setBuddy(cbxCharacter);
-        column->addWidget(characterCaption);
-        column->addWidget(cbxCharacter);
-        column->addStretch(1);
-        row->addLayout(column, 1);
-        imgCharacterComment = AddPicture(row, kPictureSize);
-        imgCharacterComment->setObjectName(QStringLiteral("imgCharacterComment"));
-        Body()->addLayout(row);
+        cbxCharacter = AddCharacterRow(kPictureSize, &imgCharacterComment);
         cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
         cbxConclusion->setObjectName(QStringLiteral("cbxConclusion"));
         Body()->addWidget(cbxConclusion);
