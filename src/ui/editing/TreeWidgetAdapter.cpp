@@ -96,6 +96,8 @@ void TreeWidgetAdapter::Remove(const QString& key) {
 }
 
 void TreeWidgetAdapter::Clear() {
+    // A collapsed tree leaves the view nothing to lay out while its rows go.
+    if (!Detached()) m_widget.collapseAll();
     std::vector<QTreeWidgetItem*> pending(m_detachedTop.begin(), m_detachedTop.end());
     m_detachedTop.clear();
     m_pendingExpand.clear();

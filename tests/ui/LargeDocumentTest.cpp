@@ -1,0 +1,34 @@
+#include "ScriptedPrompts.h"
+
+#include "app/AppSettings.h"
+#include "app/frmMain.h"
+#include "editing/TreeWidgetAdapter.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace talvero;
+
+// Opens a large document through the window; run by hand with
+// TALVERO_LARGE_DOCUMENT=/path/to/file.cvd and --gtest_also_run_disabled_tests.
+TEST(LargeDocument, DISABLED_OpensThroughTheWindow) {
+    const QString path = qEnvironmentVariable("TALVERO_LARGE_DOCUMENT");
+    if (path.isEmpty()) GTEST_SKIP();
+    QTemporaryDir dir;
+    talvero::test::ScriptedPrompts prompts;
+    AppSettings settings(dir.filePath(QStringLiteral("settings.ini")));
+    frmMain w(prompts, settings, dir.path() + QLatin1Char('/'));
+    w.show();
+    prompts.openNames = {path};
+    QElapsedTimer timer;
+    timer.start();
+    w.mnuFileOpen_Click();
+    const qint64 opened = timer.elapsed();
+    timer.restart();
+    w.mnuFileClose_Click();
+    const qint64 closed = timer.elapsed();
+    std::printf("open %lld ms, close %lld ms, %d nodes\n", static_cast<long long>(opened), static_cast<long long>(closed),
+                w.Tree().Count());
+}
