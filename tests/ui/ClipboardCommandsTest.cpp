@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -137,4 +138,29 @@ TEST(ClipboardCommands, CharactersAndTextFields) {
     panel->txtName->selectAll();
     t.w->mnuEditCopy_Click();
     EXPECT_EQ(t.prompts.clipboard, QStringLiteral("Hello A!"));
+}
+
+TEST(ClipboardCommands, KeyboardPasteInAFieldPastesTheNameNotTheRawContent) {
+    ClipWindow t;
+    t.FocusTree(t.a);
+    t.w->mnuEditCopy_Click();
+    ASSERT_TRUE(t.prompts.clipboard.startsWith(QStringLiteral("CVD2")));
+    t.w->Tree().SetSelectedKey(t.b);
+    t.w->tvConversation_MouseUp(Qt::LeftButton);
+    auto* panel = qobject_cast<ctlNodeEditor*>(t.w->Host().Current());
+    ASSERT_NE(panel, nullptr);
+    panel->txtName->setFocus();
+    panel->txtName->selectAll();
+    QTest::keySequence(panel->txtName, QKeySequence::Paste);
+    EXPECT_EQ(panel->txtName->text(), QStringLiteral("A"));
+    EXPECT_EQ(t.w->Document().nodules.Item(GetIDFromKey(t.b)).txtName, QStringLiteral("A"));
+    // Odd content with a marker is refused, not pasted raw.
+    t.prompts.clipboard = QStringLiteral("CVD2garbage");
+    QTest::keySequence(panel->txtName, QKeySequence::Paste);
+    EXPECT_EQ(panel->txtName->text(), QStringLiteral("A"));
+    EXPECT_EQ(t.w->StatusText(), kCannotPasteText);
+    // Keyboard copy goes through the program's clipboard too.
+    panel->txtName->selectAll();
+    QTest::keySequence(panel->txtName, QKeySequence::Copy);
+    EXPECT_EQ(t.prompts.clipboard, QStringLiteral("A"));
 }

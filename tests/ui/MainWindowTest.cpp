@@ -331,9 +331,13 @@ TEST(MainWindowTree, ClicksAndArrowKeysShowEditorsRightClickDoesNot) {
     EXPECT_EQ(t.prompts.menus[0].enabled, QStringList{});
     EXPECT_EQ(t.prompts.menus[0].disabled,
               (QStringList{"mnuEditUndo", "mnuEditRedo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
-    t.prompts.clipboard = QStringLiteral("CVD0...");
+    t.prompts.clipboard = QStringLiteral("CVD1...");  // a Character: not for the tree
     t.Select(l);
     t.w->tvConversation_MouseUp(Qt::RightButton);
+    EXPECT_EQ(t.prompts.menus[1].enabled, (QStringList{"mnuEditCut", "mnuEditCopy"}));
+    t.prompts.clipboard = QStringLiteral("CVD2...");
+    t.w->tvConversation_MouseUp(Qt::RightButton);
+    t.prompts.menus.erase(t.prompts.menus.begin() + 1);
     EXPECT_EQ(t.prompts.menus[1].enabled, (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
     EXPECT_EQ(t.w->Tree().SelectedKey(), l);
     EXPECT_FALSE(t.w->RightClickActive);

@@ -828,7 +828,7 @@ void frmMain::tvConversation_MouseUp(Qt::MouseButton button, const QPoint& globa
         RightClickCtrl = tvConversation;
         MenuAction(QStringLiteral("mnuEditUndo"))->setEnabled(false);
         MenuAction(QStringLiteral("mnuEditRedo"))->setEnabled(false);
-        MenuAction(QStringLiteral("mnuEditPaste"))->setEnabled(m_prompts.ClipboardText().startsWith(QLatin1String("CVD")));
+        MenuAction(QStringLiteral("mnuEditPaste"))->setEnabled(m_prompts.ClipboardText().startsWith(kObjectClipboardMarker));
         const bool onConversation = GetObjectTypeFromKey(m_tree->SelectedKey()) == TypeLetter::Conversation;
         MenuAction(QStringLiteral("mnuEditCut"))->setEnabled(!onConversation);
         MenuAction(QStringLiteral("mnuEditCopy"))->setEnabled(!onConversation);
@@ -1016,7 +1016,7 @@ void frmMain::lstCharacters_MouseUp(Qt::MouseButton button, const QPoint& localP
         RightClickCtrl = lstCharacters;
         MenuAction(QStringLiteral("mnuEditUndo"))->setEnabled(false);
         MenuAction(QStringLiteral("mnuEditRedo"))->setEnabled(false);
-        MenuAction(QStringLiteral("mnuEditPaste"))->setEnabled(m_prompts.ClipboardText().startsWith(QLatin1String("CVD1")));
+        MenuAction(QStringLiteral("mnuEditPaste"))->setEnabled(m_prompts.ClipboardText().startsWith(kCharacterClipboardMarker));
         const bool selected = SelectedCharacterID() != 0;
         MenuAction(QStringLiteral("mnuEditCut"))->setEnabled(selected);
         MenuAction(QStringLiteral("mnuEditCopy"))->setEnabled(selected);

@@ -94,7 +94,6 @@ void DragController::MouseMove(QTreeWidget& tree, Qt::MouseButtons buttons, cons
     const int number = ProcedureBase(tree, 3600000, 4300000);
     RunHandler(m_main, ModuleBase::frmMain, kModule, number, "MouseMove", [&] {
         if ((buttons & Qt::LeftButton) && !dragActive && !m_refusedDragShown) {
-            if (dragStartKey.isEmpty()) return;
             const QString key = AdapterOf(tree).HitTest(position);
             if (!key.isEmpty() && key == dragStartKey) {
                 StartDrag(tree, key);

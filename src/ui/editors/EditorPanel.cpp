@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +174,20 @@ bool EditorPanel::eventFilter(QObject* watched, QEvent* event) {
     if (QObject* owner = watched->property("watchedField").value<QObject*>()) fieldObject = owner;
     for (const Watch& w : m_watches) {
         if (w.field != fieldObject) continue;
+        // The keyboard's cut, copy and paste run the Edit menu's commands, which
+        // know copied objects and Characters; the field's own would paste them raw.
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            void (frmMain::*command)() = nullptr;
+            if (key->matches(QKeySequence::Paste)) command = &frmMain::mnuEditPaste_Click;
+            else if (key->matches(QKeySequence::Copy)) command = &frmMain::mnuEditCopy_Click;
+            else if (key->matches(QKeySequence::Cut)) command = &frmMain::mnuEditCut_Click;
+            if (command) {
+                event->accept();
+                if (event->type() == QEvent::KeyPress) (m_main.*command)();
+                return true;
+            }
+        }
         if (event->type() == QEvent::FocusIn && w.focusNumber) {
             Handle(w.focusNumber, w.focusName, [this] {
                 m_main.Tree().SetDropHighlightKey(m_main.Tree().SelectedKey());

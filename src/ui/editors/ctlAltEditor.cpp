@@ -116,6 +116,12 @@ QString ctlAltEditor::AddShortcutTo(int commentId) {
     return key;
 }
 
+int ctlAltEditor::OwnShortcut() const {
+    for (const NoduleShort& s : m_main.Document().noduleShorts)
+        if (s.parentID == m_response->objectID && s.parentType == TypeLetter::Alternative) return s.objectID;
+    return 0;
+}
+
 bool ctlAltEditor::ConfirmDeletion(const QString& text) {
     PromptMessage question;
     question.title = QStringLiteral("Delete Character Comment");
@@ -165,8 +171,10 @@ void ctlAltEditor::cbxNextComment_Click() {
             return;
         }
         if (response.toNodeType == TypeLetter::NoduleShort) {
+            const int own = OwnShortcut();
+            if (own == 0) return;
             ShowLinkButtons(true);
-            ops.RemoveNodeNoduleShort(BuildConversationKey(TypeLetter::NoduleShort, response.toNodeID));
+            ops.RemoveNodeNoduleShort(BuildConversationKey(TypeLetter::NoduleShort, own));
             AddShortcutTo(chosen);
         } else {
             if (!ConfirmDeletion(kChangeQuestion)) {
@@ -207,8 +215,10 @@ void ctlAltEditor::cmdRemoveComment_Click() {
             }
             m_main.Ops().RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, response.toNodeID));
             m_main.tvConversation_NodeClick();
-        } else if (response.toNodeType == TypeLetter::NoduleShort && response.toNodeID != 0) {
-            m_main.Ops().RemoveNodeNoduleShort(BuildConversationKey(TypeLetter::NoduleShort, response.toNodeID));
+        } else if (response.toNodeType == TypeLetter::NoduleShort) {
+            const int own = OwnShortcut();
+            if (own == 0) return;
+            m_main.Ops().RemoveNodeNoduleShort(BuildConversationKey(TypeLetter::NoduleShort, own));
             m_main.tvConversation_NodeClick();
         }
     });

@@ -40,6 +40,8 @@ private:
     bool ConfirmDeletion(const QString& text);
     QString ResponseKey() const;
     QString AddShortcutTo(int commentId);
+    // The Comment Shortcut that stands under the response, or 0.
+    int OwnShortcut() const;
 
     Alternative* m_response = nullptr;
     int m_currentEntry = -1;
