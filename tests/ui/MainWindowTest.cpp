@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -482,4 +484,38 @@ TEST(MainWindowErrors, ReportCancelEndsAtOnce) {
     t.w->mnuFileSave_Click();
     EXPECT_EQ(t.prompts.fileDialogTitles.size(), dialogs);
     EXPECT_FALSE(t.w->isVisible());
+}
+
+TEST(MainWindowStartUp, EscapeInTheIntroLeavesTheWindowUsable) {
+    Window t;
+    t.w->ShowAtStartUp();
+    ASSERT_FALSE(t.w->isEnabled());
+    t.w->Intro()->chkDontShow->setChecked(true);
+    QTest::keyClick(t.w->Intro(), Qt::Key_Escape);
+    EXPECT_FALSE(t.w->Intro()->isVisible());
+    EXPECT_TRUE(t.w->isEnabled());
+    EXPECT_EQ(t.Setting(QStringLiteral("StartUp"), QStringLiteral("SHOWINTRO")), QStringLiteral("0"));
+}
+
+TEST(MainWindowCharacters, SelectingWithTheKeyboardShowsTheCharacter) {
+    Window t;
+    t.New();
+    t.w->Ops().AddNewAgentToList(QString(), 0, 0);
+    t.Select(kRootKey);
+    QListWidget* list = t.w->CharacterListWidget();
+    t.w->show();
+    QApplication::setActiveWindow(t.w.get());
+    list->setFocus();
+    list->setCurrentRow(0);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAgentEditor"));
+    EXPECT_TRUE(t.w->Tree().SelectedKey().isEmpty());
+}
+
+TEST(MainWindowTree, DeleteOnTheConversationWithoutRootCommentKeepsThePanel) {
+    Window t;
+    t.New();
+    t.Select(kRootKey);
+    t.prompts.answers = {PromptAnswer::Ok};
+    t.w->tvConversation_KeyDown(Qt::Key_Delete);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
 }

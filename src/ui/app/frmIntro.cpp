@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 namespace talvero {
@@ -71,12 +73,18 @@ frmIntro::frmIntro(frmMain& main) : QDialog(nullptr), m_main(main) {
         for (int i = 0; i < 3; ++i) group->addButton(optType[i], i);
         optType[0]->setChecked(true);
         connect(OKButton, &QPushButton::clicked, this, &frmIntro::OKButton_Click);
+        setFixedSize(sizeHint());
     });
 }
 
 void frmIntro::ShowIntro() {
     optType[0]->setChecked(true);
     m_closed = false;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
     show();
     if (windowHandle() && m_main.windowHandle()) windowHandle()->setTransientParent(m_main.windowHandle());
     raise();
@@ -95,7 +103,7 @@ void frmIntro::OKButton_Click() {
     });
 }
 
-void frmIntro::closeEvent(QCloseEvent* event) {
+void frmIntro::FinishIntro() {
     Handle(200000, "Form_Unload", [this] {
         if (m_closed) return;
         m_closed = true;
@@ -105,6 +113,15 @@ void frmIntro::closeEvent(QCloseEvent* event) {
             m_main.Settings().Sync();
         }
     });
+}
+
+void frmIntro::reject() {
+    QDialog::reject();
+    FinishIntro();
+}
+
+void frmIntro::closeEvent(QCloseEvent* event) {
+    FinishIntro();
     QDialog::closeEvent(event);
 }
 

@@ -25,10 +25,15 @@ public:
     QCheckBox* chkDontShow = nullptr;
     QPushButton* OKButton = nullptr;
 
+    // Escape closes the dialog as its close button does.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Enables the main window and stores "do not show again"; once.
+    void FinishIntro();
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
 

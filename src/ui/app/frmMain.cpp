@@ -315,7 +315,11 @@ void frmMain::BuildFrames() {
     });
     connect(cmdCharactersAdd, &QPushButton::clicked, this, &frmMain::cmdCharactersAdd_Click);
     connect(cmdCharactersRemove, &QPushButton::clicked, this, &frmMain::cmdCharactersRemove_Click);
+    // A click, or an entry becoming selected by the keyboard, shows the Character.
     connect(lstCharacters, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { lstCharacters_Click(); });
+    connect(lstCharacters, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && !m_selectingCharacter && lstCharacters->hasFocus()) lstCharacters_Click();
+    });
 }
 
 void frmMain::BuildPalette() {
@@ -446,7 +450,7 @@ void frmMain::mnuFileOpen_Click() {
 
 void frmMain::AfterDocumentOpened() {
     SetFramesShown(true);
-    SetCaptionForConversation();
+    setWindowTitle(m_doc.ConversationName + QStringLiteral(" - ") + kCaptionSuffix);
     const QString root = BuildConversationKey(TypeLetter::Conversation, 0);
     m_tree->SetSelectedKey(root);
     tvConversation_MouseUp(Qt::LeftButton);
@@ -466,8 +470,8 @@ void frmMain::mnuFileWizard_Click() { Handle(900000, "mnuFileWizard_Click", [] {
 void frmMain::mnuFilePublish_Click() { Handle(1000000, "mnuFilePublish_Click", [] {}); }
 void frmMain::mnuFileSearch_Click() { Handle(1100000, "mnuFileSearch_Click", [] {}); }
 void frmMain::mnuViewLog_Click() { Handle(2000000, "mnuViewLog_Click", [] {}); }
-void frmMain::mnuControlPlay_Click() {}
-void frmMain::mnuControlStop_Click() {}
+void frmMain::mnuControlPlay_Click() { Handle(2200000, "mnuControlPlay_Click", [] {}); }
+void frmMain::mnuControlStop_Click() { Handle(2300000, "mnuControlStop_Click", [] {}); }
 
 void frmMain::mnuFileSave_Click() {
     Handle(1200000, "mnuFileSave_Click", [this] {
@@ -877,7 +881,6 @@ void frmMain::tvConversation_KeyDown(int key) {
         } else if (type == TypeLetter::AsideShort) {
             m_ops->RemoveNodeAsideShort(selected);
         }
-        LoadControl(EditorName::Blank);
     });
 }
 
@@ -940,8 +943,10 @@ void frmMain::CharacterAdded(const Agent& agent) {
 }
 
 void frmMain::SelectCharacterEntry(int row) {
+    m_selectingCharacter = true;
     lstCharacters->setCurrentRow(row);
     lstCharacters->item(row)->setSelected(true);
+    m_selectingCharacter = false;
     lstCharacters_Click();
 }
 

@@ -207,6 +207,7 @@ private:
     frmIntro* m_intro = nullptr;
     DragController* m_drag = nullptr;
     bool m_closing = false;
+    bool m_selectingCharacter = false;
 };
 
 }  // namespace talvero

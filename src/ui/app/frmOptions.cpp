@@ -4,6 +4,8 @@
 #include "app/frmMain.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -60,6 +62,12 @@ frmOptions::frmOptions(frmMain& main) : QDialog(&main), m_main(main) {
         chkAltNameAsTxt->setChecked(m_main.AltNameAsText == 1);
         chkAsideNameAsTxt->setChecked(m_main.AsideNameAsText == 1);
         cmdApply->setEnabled(false);
+        setFixedSize(sizeHint());
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
 
         connect(chkNodeNameAsTxt, &QCheckBox::clicked, this,
                 [this] { Handle(200000, "chkNodeNameAsTxt_Click", [this] { cmdApply->setEnabled(true); }); });

@@ -76,6 +76,8 @@ void TreeWidgetAdapter::Forget(QTreeWidgetItem* top) {
         const QString key = KeyOf(item);
         m_items.remove(key);
         if (key == m_dropHighlight) m_dropHighlight.clear();
+        if (key == m_pendingVisible) m_pendingVisible.clear();
+        m_pendingExpand.remove(item);
     }
 }
 
@@ -161,7 +163,7 @@ void TreeWidgetAdapter::EnsureVisible(const QString& key) {
     QTreeWidgetItem* item = Lookup(key);
     if (Detached()) {
         // Expanded once the items are back in the widget.
-        if (item->parent()) m_pendingExpand.append(item->parent());
+        if (item->parent()) m_pendingExpand.insert(item->parent());
         m_pendingVisible = key;
         return;
     }

@@ -3,6 +3,7 @@
 #include "editing/KeyedTree.h"
 
 #include <QHash>
+#include <QSet>
 
 class QPoint;
 class QTreeWidget;
@@ -65,7 +66,7 @@ private:
     int m_bulkDepth = 0;
     QList<QTreeWidgetItem*> m_detachedTop;
     QString m_selectedBeforeBulk;
-    QList<QTreeWidgetItem*> m_pendingExpand;
+    QSet<QTreeWidgetItem*> m_pendingExpand;
     QStringList m_expandedBeforeBulk;
     int m_scrollBeforeBulk = 0;
     QString m_pendingVisible;
