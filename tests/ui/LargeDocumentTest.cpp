@@ -26,6 +26,13 @@ TEST(LargeDocument, DISABLED_OpensThroughTheWindow) {
     timer.start();
     w.mnuFileOpen_Click();
     const qint64 opened = timer.elapsed();
+    // Show a response's panel: its list offers every comment of the document.
+    const Alternative& response = *w.Document().alternatives.First();
+    w.Tree().SetSelectedKey(QStringLiteral("CL%1").arg(response.objectID, 8, 10, QLatin1Char('0')));
+    timer.restart();
+    w.tvConversation_MouseUp(Qt::LeftButton);
+    const qint64 panel = timer.elapsed();
+    std::printf("response panel %lld ms (%s)\n", static_cast<long long>(panel), qPrintable(w.currentEditorName()));
     timer.restart();
     w.mnuFileClose_Click();
     const qint64 closed = timer.elapsed();

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTreeWidget>
 
 namespace talvero {
@@ -78,17 +80,31 @@ ctlAltEditor::ctlAltEditor(frmMain& main, QWidget* parent)
 
         const bool hasNext = m_response->toNodeID != 0;
         ShowLinkButtons(hasNext);
-        if (!hasNext) {
-            cbxNextComment->addItem(kNoneSelected, 0);
-            m_currentEntry = 0;
-        }
+        if (!hasNext) m_currentEntry = 0;
         int next = 0;
         if (m_response->toNodeType == TypeLetter::Nodule) next = m_response->toNodeID;
         else if (m_response->toNodeType == TypeLetter::NoduleShort) next = doc.noduleShorts.Item(m_response->toNodeID).noduleID;
-        for (const Nodule& c : doc.nodules) {
-            cbxNextComment->addItem(c.txtName, c.objectID);
-            if (hasNext && c.objectID == next) m_currentEntry = cbxNextComment->count() - 1;
+        // Every comment of the document, filled in one go: large conversations hold
+        // tens of thousands, and the list must not measure them all to size itself.
+        auto* model = new QStandardItemModel(cbxNextComment);
+        QList<QStandardItem*> rows;
+        if (!hasNext) {
+            auto* none = new QStandardItem(kNoneSelected);
+            none->setData(0, Qt::UserRole);
+            rows << none;
         }
+        rows.reserve(doc.nodules.Count() + 1);
+        for (const Nodule& c : doc.nodules) {
+            auto* item = new QStandardItem(c.txtName);
+            item->setData(c.objectID, Qt::UserRole);
+            if (hasNext && c.objectID == next) m_currentEntry = static_cast<int>(rows.size());
+            rows << item;
+        }
+        model->invisibleRootItem()->appendRows(rows);
+        cbxNextComment->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cbxNextComment->setMinimumContentsLength(16);
+        cbxNextComment->setModel(model);
+        if (auto* list = qobject_cast<QListView*>(cbxNextComment->view())) list->setUniformItemSizes(true);
         cbxNextComment->setCurrentIndex(m_currentEntry);
 
         connect(txtName, &QLineEdit::textChanged, this, &ctlAltEditor::txtName_Change);
