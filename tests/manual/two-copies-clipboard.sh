@@ -1,7 +1,7 @@
 #!/bin/bash
 # Copies a small subtree in one running copy of the program and pastes it in a
 # second one on the same display. Run: xvfb-run -a -s "-screen 0 2620x700x24" bash tests/manual/two-copies-clipboard.sh
-# (needs openbox, xdotool and ImageMagick); the screenshot lands in /tmp/shot/two.png.
+# (needs openbox, xdotool and ImageMagick); the screenshot lands in ${SHOT:-two-copies.png}.
 export XDG_CONFIG_HOME=$(mktemp -d)
 rm -rf $XDG_CONFIG_HOME; mkdir -p $XDG_CONFIG_HOME/Talvero; printf '[StartUp]\nSHOWINTRO=0\n' > $XDG_CONFIG_HOME/Talvero/Talvero.ini
 openbox & sleep 1
@@ -22,5 +22,5 @@ at $WA 125 136; xdotool mousedown 1; sleep 0.2; at $WA 128 138; sleep 0.2; at $W
 clk $WA 138 287; clk $WA 352 38
 clk $WB 20 8; xdotool key n; sleep 1
 clk $WB 103 269; clk $WB 385 38; sleep 0.5
-mkdir -p /tmp/shot; import -window root /tmp/shot/two.png
+import -window root "${SHOT:-two-copies.png}"
 kill $A $B

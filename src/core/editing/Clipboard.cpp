@@ -212,12 +212,6 @@ ClipboardContent Decode(const QString& text, FragmentIndex* index) {
 
 // ---- Pasting -----------------------------------------------------------------
 
-// Brackets a change of many nodes, however it ends.
-struct BulkChange {
-    explicit BulkChange(KeyedTree& tree) : tree(tree) { tree.BeginBulkChange(); }
-    ~BulkChange() { tree.EndBulkChange(); }
-    KeyedTree& tree;
-};
 
 // What a paste may change outside the objects it adds: endpoint flags and icons
 // (the attach rule, the shortcut fix-up), shortcut texts, the root comment's
@@ -577,7 +571,7 @@ PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, con
     ShortcutRules rules(ops.Document(), index, content.conversationID == ConversationID());
     FragmentRead read;
     {
-        BulkChange bulk(ops.Tree());
+        KeyedTreeBulkChange bulk(ops.Tree());
         try {
             ReadFragment(ops, content.xml, targetKey, rules, read);
             ops.RefreshShortcutNodes();

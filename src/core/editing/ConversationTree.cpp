@@ -227,6 +227,35 @@ QString ConversationTree::AddNodeAsideShort(const QString& parentKey, const QStr
     return key;
 }
 
+namespace {
+template <class Shortcuts>
+void RenameNodes(KeyedTree& tree, QChar letter, int id, QChar shortcutLetter, const Shortcuts& shortcuts,
+                 const QString& name) {
+    const QString key = BuildConversationKey(letter, id);
+    if (tree.Contains(key)) tree.SetText(key, name);
+    for (int shortcut : shortcuts.IdsTargeting(id)) {
+        const QString shortcutKey = BuildConversationKey(shortcutLetter, shortcut);
+        if (tree.Contains(shortcutKey)) tree.SetText(shortcutKey, kShortcutTextPrefix + name);
+    }
+}
+}  // namespace
+
+void ConversationTree::RenameNodule(Nodule& comment, const QString& name) {
+    comment.txtName = name;
+    RenameNodes(m_tree, TypeLetter::Nodule, comment.objectID, TypeLetter::NoduleShort, m_doc.noduleShorts, name);
+}
+
+void ConversationTree::RenameAlternative(Alternative& response, const QString& name) {
+    response.txtName = name;
+    RenameNodes(m_tree, TypeLetter::Alternative, response.objectID, TypeLetter::AlternativeShort,
+                m_doc.alternativeShorts, name);
+}
+
+void ConversationTree::RenameAside(aside& tip, const QString& name) {
+    tip.txtName = name;
+    RenameNodes(m_tree, TypeLetter::Aside, tip.objectID, TypeLetter::AsideShort, m_doc.AsideShorts, name);
+}
+
 void ConversationTree::RefreshShortcutNodes() {
     for (NoduleShort& s : m_doc.noduleShorts) {
         Nodule& target = m_doc.nodules.Item(s.noduleID);
@@ -627,19 +656,11 @@ int IdOfKind(const QString& key, QChar letter) {
 }
 }  // namespace
 
-namespace {
-// Brackets a change of many nodes, however it ends.
-struct BulkChange {
-    explicit BulkChange(KeyedTree& tree) : tree(tree) { tree.BeginBulkChange(); }
-    ~BulkChange() { tree.EndBulkChange(); }
-    KeyedTree& tree;
-};
-}  // namespace
 
 #define TALVERO_REMOVE(Name, Letter)                                   \
     void ConversationTree::Name(const QString& key) {                 \
         const int id = IdOfKind(ResolveKey(key), Letter);               \
-        BulkChange bulk(m_tree);                                        \
+        KeyedTreeBulkChange bulk(m_tree);                                        \
         Removal(*this, Scope{Letter, id}).Run(Letter, id);              \
     }
 TALVERO_REMOVE(RemoveNodeNodule, TypeLetter::Nodule)

@@ -46,6 +46,11 @@ public:
                               const QString& name);
 
     void UpdateNoduleShortIcons(const Nodule& target);
+    // Give an object a new name: its node and the nodes of every shortcut that
+    // refers to it show the name at once.
+    void RenameNodule(Nodule& comment, const QString& name);
+    void RenameAlternative(Alternative& response, const QString& name);
+    void RenameAside(aside& tip, const QString& name);
     // Gives every shortcut node its final text and marks the targets of comment
     // shortcuts that have nothing below them as endpoints.
     void RefreshShortcutNodes();

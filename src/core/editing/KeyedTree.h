@@ -52,4 +52,16 @@ public:
     virtual void Reserve(int) {}
 };
 
+// Brackets a change of many nodes, however it ends.
+class KeyedTreeBulkChange {
+public:
+    explicit KeyedTreeBulkChange(KeyedTree& tree) : m_tree(tree) { m_tree.BeginBulkChange(); }
+    ~KeyedTreeBulkChange() { m_tree.EndBulkChange(); }
+    KeyedTreeBulkChange(const KeyedTreeBulkChange&) = delete;
+    KeyedTreeBulkChange& operator=(const KeyedTreeBulkChange&) = delete;
+
+private:
+    KeyedTree& m_tree;
+};
+
 }  // namespace talvero

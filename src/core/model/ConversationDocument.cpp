@@ -4,25 +4,19 @@
 
 namespace talvero {
 
-ConversationDocument::ConversationDocument() {
-    Agents.SetTracker(this);
-    nodules.SetTracker(this);
-    alternatives.SetTracker(this);
-    noduleShorts.SetTracker(this);
-    alternativeShorts.SetTracker(this);
-    Asides.SetTracker(this);
-    AsideShorts.SetTracker(this);
+void ConversationDocument::SetTrackers(IdTracker* tracker) {
+    Agents.SetTracker(tracker);
+    nodules.SetTracker(tracker);
+    alternatives.SetTracker(tracker);
+    noduleShorts.SetTracker(tracker);
+    alternativeShorts.SetTracker(tracker);
+    Asides.SetTracker(tracker);
+    AsideShorts.SetTracker(tracker);
 }
 
-ConversationDocument::~ConversationDocument() {
-    Agents.SetTracker(nullptr);
-    nodules.SetTracker(nullptr);
-    alternatives.SetTracker(nullptr);
-    noduleShorts.SetTracker(nullptr);
-    alternativeShorts.SetTracker(nullptr);
-    Asides.SetTracker(nullptr);
-    AsideShorts.SetTracker(nullptr);
-}
+ConversationDocument::ConversationDocument() { SetTrackers(this); }
+
+ConversationDocument::~ConversationDocument() { SetTrackers(nullptr); }
 
 void ConversationDocument::IdAdded(int id) {
     if (++m_holders[id] == 1 && (m_holders.size() == 1 || id > m_maxId)) {

@@ -62,6 +62,7 @@ public:
     QString NextCharacterName();
 
 private:
+    void SetTrackers(IdTracker* tracker);
     void IdAdded(int id) override;
     void IdRemoved(int id) override;
 

@@ -471,17 +471,11 @@ private:
     std::unordered_set<int> m_reservedTargets, m_reservedTips;
 };
 
-// Ends a bulk change of the tree however reading ends.
-struct BulkChange {
-    explicit BulkChange(KeyedTree& tree) : tree(tree) { tree.BeginBulkChange(); }
-    ~BulkChange() { tree.EndBulkChange(); }
-    KeyedTree& tree;
-};
 
 [[noreturn]] void RaiseDamaged() { throw TalveroError(ErrorNumber::DamagedFile, QString::fromLatin1(kDamagedFileMessage)); }
 
 void ParseInto(ConversationTree& ops, QIODevice& xmlSource) {
-    BulkChange bulk(ops.Tree());
+    KeyedTreeBulkChange bulk(ops.Tree());
     ops.BuildConversation();
     QXmlStreamReader xml(&xmlSource);
     DocumentReader(ops, xml).ReadDocument();
@@ -519,8 +513,8 @@ LoadResult LoadFromDevice(ConversationTree& ops, QIODevice& source, bool scrambl
 }  // namespace
 
 LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool scrambled) {
-    QByteArray copy = content;
-    QBuffer buffer(&copy);
+    QBuffer buffer;
+    buffer.setData(content);
     buffer.open(QIODevice::ReadOnly);
     return LoadFromDevice(ops, buffer, scrambled);
 }

@@ -398,7 +398,6 @@ bool frmMain::ClearFile(bool cancelAvail) {
             // Choosing to save and then cancelling the file dialog keeps the work.
             if (m_doc.FileName.isEmpty() || ErrorOccurred) return false;
         }
-        SetFramesShown(false);
     }
     SetFramesShown(false);
     SetDocumentState(false);

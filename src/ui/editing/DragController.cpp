@@ -213,7 +213,10 @@ void DragController::ShowPointer(const QString& name) {
     QPixmap picture;
     if (QFileInfo::exists(file)) picture = QIcon(file).pixmap(32, 32);
     if (picture.isNull()) picture = TreeImageList().Icon(name).pixmap(32, 32);
-    const QCursor cursor(picture, 4, 4);
+    SetPointer(QCursor(picture, 4, 4), name);
+}
+
+void DragController::SetPointer(const QCursor& cursor, const QString& name) {
     if (m_pointer.isEmpty()) QGuiApplication::setOverrideCursor(cursor);
     else QGuiApplication::changeOverrideCursor(cursor);
     m_pointer = name;
@@ -235,10 +238,7 @@ void DragController::ShowNodePointer(QTreeWidget& tree, const QString& key) {
         p.drawText(QRect(20, 0, width - 20, 20), Qt::AlignVCenter | Qt::AlignLeft,
                    metrics.elidedText(text, Qt::ElideRight, width - 22));
     }
-    const QCursor cursor(picture, 0, 0);
-    if (m_pointer.isEmpty()) QGuiApplication::setOverrideCursor(cursor);
-    else QGuiApplication::changeOverrideCursor(cursor);
-    m_pointer = QStringLiteral("node");
+    SetPointer(QCursor(picture, 0, 0), QStringLiteral("node"));
 }
 
 void DragController::HidePointer() {

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 
+class QCursor;
 class QTreeWidget;
 
 namespace talvero {
@@ -49,6 +50,7 @@ private:
     void Reset();
     void ShowPointer(const QString& name);
     void ShowNodePointer(QTreeWidget& tree, const QString& key);
+    void SetPointer(const QCursor& cursor, const QString& name);
     void HidePointer();
 
     frmMain& m_main;

@@ -249,7 +249,7 @@ int EditorPanel::FillCharacterList(QComboBox* list, int agentID) const {
     list->clear();
     int selected = -1;
     if (agentID == 0) {
-        list->addItem(QStringLiteral("<none selected>"), 0);
+        list->addItem(kNoneSelected, 0);
         selected = 0;
     }
     QListWidget* characters = m_main.CharacterListWidget();
@@ -260,6 +260,10 @@ int EditorPanel::FillCharacterList(QComboBox* list, int agentID) const {
     }
     list->setCurrentIndex(selected);
     return selected;
+}
+
+void EditorPanel::DropNoneEntry(QComboBox* list) {
+    if (list->count() > 0 && list->itemData(0).toInt() == 0 && list->itemText(0) == kNoneSelected) list->removeItem(0);
 }
 
 QString EditorPanel::SelectedKey() const { return m_main.Tree().SelectedKey(); }

@@ -14,6 +14,9 @@ class QVBoxLayout;
 
 namespace talvero {
 
+// The first entry of a list while no Character, picture or comment is chosen.
+inline const QString kNoneSelected = QStringLiteral("<none selected>");
+
 class frmMain;
 struct Agent;
 
@@ -71,6 +74,8 @@ protected:
     // Fills a Character list: "<none selected>" first when agentID is 0, then the
     // entries of the main window's character list. Returns the selected row.
     int FillCharacterList(QComboBox* list, int agentID) const;
+    // Once a Character is chosen the list no longer offers "<none selected>".
+    static void DropNoneEntry(QComboBox* list);
     // The key of the tree's selected node, and its identifier.
     QString SelectedKey() const;
     int SelectedId() const;

@@ -16,7 +16,6 @@ namespace talvero {
 namespace {
 const char* kModule = "Vx_ctlAgentEditor";
 const QString kCharacterPicture = QStringLiteral("character ");
-const QString kNoneSelected = QStringLiteral("<none selected>");
 const QSize kPictureSize(122, 152);
 }  // namespace
 

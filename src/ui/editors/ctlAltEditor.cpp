@@ -20,7 +20,6 @@ namespace talvero {
 
 namespace {
 const char* kModule = "Vx_cltAltEditor";
-const QString kNoneSelected = QStringLiteral("<none selected>");
 }  // namespace
 
 const QString ctlAltEditor::kChangeQuestion = QStringLiteral(
@@ -150,11 +149,7 @@ bool ctlAltEditor::ConfirmDeletion(const QString& text) {
 void ctlAltEditor::txtName_Change() {
     if (m_loading || !m_response) return;
     Handle(300000, "txtName_Change", [this] {
-        m_response->txtName = txtName->text();
-        KeyedTree& tree = m_main.Tree();
-        tree.SetText(ResponseKey(), m_response->txtName);
-        for (int id : m_main.Document().alternativeShorts.IdsTargeting(m_response->objectID))
-            tree.SetText(BuildConversationKey(TypeLetter::AlternativeShort, id), kShortcutTextPrefix + m_response->txtName);
+        m_main.Ops().RenameAlternative(*m_response, txtName->text());
     });
 }
 

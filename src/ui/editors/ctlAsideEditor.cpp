@@ -21,7 +21,6 @@ namespace {
 const char* kModule = "Vx_ctlAsideEditor";
 const char* kShortModule = "Vx_ctlAsideShortEditor";
 const QString kTipPicture = QStringLiteral("coaching tip ");
-const QString kNoneSelected = QStringLiteral("<none selected>");
 const QSize kPictureSize(98, 122);
 
 // Shows a tip picture, or the built-in one when its file is missing. The label
@@ -76,14 +75,7 @@ ctlAsideEditor::~ctlAsideEditor() = default;
 void ctlAsideEditor::txtName_Change() {
     if (m_loading || !m_tip) return;
     Handle(400000, "txtName_Change", [this] {
-        m_tip->txtName = txtName->text();
-        KeyedTree& tree = m_main.Tree();
-        const QString key = BuildConversationKey(TypeLetter::Aside, m_tip->objectID);
-        if (tree.Contains(key)) tree.SetText(key, m_tip->txtName);
-        for (int id : m_main.Document().AsideShorts.IdsTargeting(m_tip->objectID)) {
-            const QString shortKey = BuildConversationKey(TypeLetter::AsideShort, id);
-            if (tree.Contains(shortKey)) tree.SetText(shortKey, kShortcutTextPrefix + m_tip->txtName);
-        }
+        m_main.Ops().RenameAside(*m_tip, txtName->text());
     });
 }
 
@@ -104,8 +96,7 @@ void ctlAsideEditor::cbxCharacter_Click() {
         if (const Agent* agent = FindAgent(id); agent && agent->characterID != 0)
             ShowTipPicture(imgCharacterComment, agent->characterID, Picture(kTipPicture, agent->characterID),
                            BuiltInPicture(kPictureSize - QSize(2, 2)));
-        if (cbxCharacter->itemData(0).toInt() == 0 && cbxCharacter->itemText(0) == kNoneSelected)
-            cbxCharacter->removeItem(0);
+        DropNoneEntry(cbxCharacter);
     });
 }
 

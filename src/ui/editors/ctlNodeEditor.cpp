@@ -57,7 +57,6 @@ ctlNodeEditor::ctlNodeEditor(frmMain& main, QWidget* parent)
         FillCharacterList(cbxCharacter, m_comment->agentID);
         if (const Agent* agent = FindAgent(m_comment->agentID); agent && agent->characterID != 0)
             ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);
-        m_shortcuts = m_main.Document().noduleShorts.IdsTargeting(m_comment->objectID);
 
         connect(txtName, &QLineEdit::textChanged, this, &ctlNodeEditor::txtName_Change);
         connect(txtComment, &QPlainTextEdit::textChanged, this, &ctlNodeEditor::txtComment_Change);
@@ -72,13 +71,7 @@ ctlNodeEditor::~ctlNodeEditor() = default;
 void ctlNodeEditor::txtName_Change() {
     if (m_loading || !m_comment) return;
     Handle(400000, "txtName_Change", [this] {
-        m_comment->txtName = txtName->text();
-        KeyedTree& tree = m_main.Tree();
-        tree.SetText(BuildConversationKey(TypeLetter::Nodule, m_comment->objectID), m_comment->txtName);
-        for (int id : m_shortcuts) {
-            const QString key = BuildConversationKey(TypeLetter::NoduleShort, id);
-            if (tree.Contains(key)) tree.SetText(key, kShortcutTextPrefix + m_comment->txtName);
-        }
+        m_main.Ops().RenameNodule(*m_comment, txtName->text());
     });
 }
 
@@ -98,8 +91,7 @@ void ctlNodeEditor::cbxCharacter_Click() {
         if (id == 0) return;
         if (const Agent* agent = FindAgent(id); agent && agent->characterID != 0)
             ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);
-        if (cbxCharacter->itemData(0).toInt() == 0 && cbxCharacter->itemText(0) == QLatin1String("<none selected>"))
-            cbxCharacter->removeItem(0);
+        DropNoneEntry(cbxCharacter);
     });
 }
 
@@ -148,7 +140,7 @@ ctlNodeShortEditor::ctlNodeShortEditor(frmMain& main, QWidget* parent)
         m_targetId = target.objectID;
         txtName->setText(target.txtName);
         const Agent* agent = FindAgent(target.agentID);
-        txtCharacter->setText(agent ? agent->txtName : QStringLiteral("<none selected>"));
+        txtCharacter->setText(agent ? agent->txtName : kNoneSelected);
         txtComment->setPlainText(ToFieldText(target.txtText));
         cbxConclusion->setChecked(target.conclusion);
         if (agent && agent->characterID != 0) ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);

@@ -34,7 +34,6 @@ public:
 
 private:
     Nodule* m_comment = nullptr;
-    std::vector<int> m_shortcuts;  // Comment Shortcuts that refer to the comment
 };
 
 // The read-only panel of a Comment Shortcut, leading to its comment.
