@@ -1,8 +1,8 @@
 #include "ConversationGenerator.h"
 
-#include "editing/ConversationTree.h"
-#include "model/Keys.h"
-#include "model/TextEncoding.h"
+#include "core/editing/ConversationTree.h"
+#include "core/model/Keys.h"
+#include "core/model/TextEncoding.h"
 
 #include <QString>
 #include <QStringList>

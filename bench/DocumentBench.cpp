@@ -38,12 +38,12 @@
 
 #include "ConversationGenerator.h"
 
-#include "editing/ConversationTree.h"
-#include "editing/MemoryTree.h"
-#include "model/ConversationDocument.h"
-#include "model/ConversationId.h"
-#include "model/DocumentFile.h"
-#include "model/TextEncoding.h"
+#include "core/editing/ConversationTree.h"
+#include "core/editing/MemoryTree.h"
+#include "core/model/ConversationDocument.h"
+#include "core/model/ConversationId.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/TextEncoding.h"
 
 #include <benchmark/benchmark.h>
 

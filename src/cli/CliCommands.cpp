@@ -1,10 +1,10 @@
 #include "CliCommands.h"
 
 #include "CliDocument.h"
-#include "diag/TalveroError.h"
-#include "model/ConversationId.h"
-#include "model/DocumentFile.h"
-#include "model/TextEncoding.h"
+#include "core/diag/TalveroError.h"
+#include "core/model/ConversationId.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/TextEncoding.h"
 
 #include <QFile>
 

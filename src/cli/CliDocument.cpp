@@ -1,7 +1,7 @@
 #include "CliDocument.h"
 
-#include "diag/TalveroError.h"
-#include "model/DocumentFile.h"
+#include "core/diag/TalveroError.h"
+#include "core/file/DocumentFile.h"
 
 namespace talvero::cli {
 

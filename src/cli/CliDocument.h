@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editing/ConversationTree.h"
-#include "editing/MemoryTree.h"
-#include "model/ConversationDocument.h"
+#include "core/editing/ConversationTree.h"
+#include "core/editing/MemoryTree.h"
+#include "core/model/ConversationDocument.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
 // Runs the built talvero-cli as a separate process against committed documents
 // and against documents built here with the core API.
 
-#include "diag/TalveroError.h"
-#include "editing/ConversationTree.h"
-#include "editing/MemoryTree.h"
-#include "model/ConversationDocument.h"
-#include "model/ConversationId.h"
-#include "model/DocumentFile.h"
-#include "model/Keys.h"
-#include "model/TextEncoding.h"
-#include "model/TypeLetters.h"
+#include "core/diag/TalveroError.h"
+#include "core/editing/ConversationTree.h"
+#include "core/editing/MemoryTree.h"
+#include "core/model/ConversationDocument.h"
+#include "core/model/ConversationId.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/Keys.h"
+#include "core/model/TextEncoding.h"
+#include "core/model/TypeLetters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editing/ConversationTree.h"
-#include "editing/MemoryTree.h"
-#include "model/ConversationDocument.h"
-#include "model/Keys.h"
+#include "core/editing/ConversationTree.h"
+#include "core/editing/MemoryTree.h"
+#include "core/model/ConversationDocument.h"
+#include "core/model/Keys.h"
 
 #include <ostream>
 

@@ -1,12 +1,12 @@
 #include "ScriptedPrompts.h"
 
-#include "app/AppSettings.h"
-#include "app/frmMain.h"
-#include "editing/Clipboard.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "editors/EditorHost.h"
-#include "editors/ctlNodeEditor.h"
-#include "model/Keys.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmMain.h"
+#include "core/editing/Clipboard.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "ui/editors/EditorHost.h"
+#include "ui/editors/ctlNodeEditor.h"
+#include "core/model/Keys.h"
 
 #include <QApplication>
 #include <QLineEdit>

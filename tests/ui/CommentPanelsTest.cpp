@@ -1,13 +1,13 @@
 #include "ScriptedPrompts.h"
 
-#include "app/AppSettings.h"
-#include "app/frmMain.h"
-#include "editing/TreeIcons.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "editors/EditorHost.h"
-#include "editors/ctlAltEditor.h"
-#include "editors/ctlNodeEditor.h"
-#include "model/Keys.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmMain.h"
+#include "core/editing/TreeIcons.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "ui/editors/EditorHost.h"
+#include "ui/editors/ctlAltEditor.h"
+#include "ui/editors/ctlNodeEditor.h"
+#include "core/model/Keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

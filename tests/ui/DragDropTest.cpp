@@ -1,10 +1,10 @@
 #include "ScriptedPrompts.h"
 
-#include "app/AppSettings.h"
-#include "app/frmMain.h"
-#include "editing/DragController.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "model/Keys.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmMain.h"
+#include "ui/editing/DragController.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "core/model/Keys.h"
 
 #include <QTemporaryDir>
 #include <QTest>

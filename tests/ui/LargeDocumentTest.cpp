@@ -1,8 +1,8 @@
 #include "ScriptedPrompts.h"
 
-#include "app/AppSettings.h"
-#include "app/frmMain.h"
-#include "editing/TreeWidgetAdapter.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmMain.h"
+#include "ui/editing/TreeWidgetAdapter.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

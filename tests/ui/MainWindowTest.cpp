@@ -1,13 +1,13 @@
 #include "ScriptedPrompts.h"
 
-#include "app/AppSettings.h"
-#include "app/frmIntro.h"
-#include "app/frmMain.h"
-#include "app/frmOptions.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "editors/EditorHost.h"
-#include "model/DocumentFile.h"
-#include "model/Keys.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmIntro.h"
+#include "ui/app/frmMain.h"
+#include "ui/app/frmOptions.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "ui/editors/EditorHost.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/Keys.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/UserPrompts.h"
+#include "ui/diag/UserPrompts.h"
 
 #include <QAction>
 #include <QMenu>

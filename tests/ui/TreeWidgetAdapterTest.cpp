@@ -1,9 +1,9 @@
-#include "editing/ConversationTree.h"
-#include "editing/MemoryTree.h"
-#include "editing/TreeImageList.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "model/DocumentFile.h"
-#include "model/Keys.h"
+#include "core/editing/ConversationTree.h"
+#include "core/editing/MemoryTree.h"
+#include "ui/editing/TreeImageList.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/Keys.h"
 
 #include <QFile>
 #include <QTreeWidget>

@@ -1,4 +1,4 @@
-#include "diag/TalveroError.h"
+#include "core/diag/TalveroError.h"
 
 namespace talvero {
 

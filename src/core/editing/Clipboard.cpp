@@ -1,12 +1,12 @@
-#include "editing/Clipboard.h"
+#include "core/editing/Clipboard.h"
 
-#include "editing/ConversationTree.h"
-#include "editing/NameFromText.h"
-#include "editing/TreeIcons.h"
-#include "model/ConversationId.h"
-#include "model/DocumentFile.h"
-#include "model/Keys.h"
-#include "model/TextEncoding.h"
+#include "core/editing/ConversationTree.h"
+#include "core/editing/NameFromText.h"
+#include "core/editing/TreeIcons.h"
+#include "core/model/ConversationId.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/Keys.h"
+#include "core/model/TextEncoding.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

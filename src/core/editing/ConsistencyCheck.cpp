@@ -1,7 +1,7 @@
-#include "editing/ConsistencyCheck.h"
+#include "core/editing/ConsistencyCheck.h"
 
-#include "editing/TreeIcons.h"
-#include "model/Keys.h"
+#include "core/editing/TreeIcons.h"
+#include "core/model/Keys.h"
 
 #include <QSet>
 

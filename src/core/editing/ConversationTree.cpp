@@ -1,7 +1,7 @@
-#include "editing/ConversationTree.h"
+#include "core/editing/ConversationTree.h"
 
-#include "editing/TreeIcons.h"
-#include "model/Keys.h"
+#include "core/editing/TreeIcons.h"
+#include "core/model/Keys.h"
 
 #include <vector>
 

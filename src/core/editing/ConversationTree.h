@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editing/KeyedTree.h"
-#include "model/ConversationDocument.h"
+#include "core/editing/KeyedTree.h"
+#include "core/model/ConversationDocument.h"
 
 namespace talvero {
 

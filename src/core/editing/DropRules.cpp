@@ -1,7 +1,7 @@
-#include "editing/DropRules.h"
+#include "core/editing/DropRules.h"
 
-#include "editing/NameFromText.h"
-#include "model/Keys.h"
+#include "core/editing/NameFromText.h"
+#include "core/model/Keys.h"
 
 namespace talvero {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/ConversationTree.h"
+#include "core/editing/ConversationTree.h"
 
 #include <QChar>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "editing/MemoryTree.h"
+#include "core/editing/MemoryTree.h"
 
-#include "diag/TalveroError.h"
+#include "core/diag/TalveroError.h"
 
 #include <vector>
 

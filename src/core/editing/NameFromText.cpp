@@ -1,6 +1,6 @@
-#include "editing/NameFromText.h"
+#include "core/editing/NameFromText.h"
 
-#include "model/TextEncoding.h"
+#include "core/model/TextEncoding.h"
 
 namespace talvero {
 

@@ -1,4 +1,4 @@
-#include "model/ConversationDocument.h"
+#include "core/model/ConversationDocument.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ConversationObjects.h"
+#include "core/model/ConversationObjects.h"
 
 #include <unordered_map>
 

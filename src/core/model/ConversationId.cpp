@@ -1,4 +1,4 @@
-#include "model/ConversationId.h"
+#include "core/model/ConversationId.h"
 
 #include <QRandomGenerator>
 

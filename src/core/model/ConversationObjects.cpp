@@ -1,4 +1,4 @@
-#include "model/ConversationObjects.h"
+#include "core/model/ConversationObjects.h"
 
 namespace talvero {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/KeyedCollection.h"
-#include "model/TypeLetters.h"
+#include "core/model/KeyedCollection.h"
+#include "core/model/TypeLetters.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/TalveroError.h"
+#include "core/diag/TalveroError.h"
 
 #include <memory>
 #include <unordered_map>

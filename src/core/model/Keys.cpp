@@ -1,6 +1,6 @@
-#include "model/Keys.h"
+#include "core/model/Keys.h"
 
-#include "diag/TalveroError.h"
+#include "core/diag/TalveroError.h"
 
 namespace talvero {
 

@@ -1,4 +1,4 @@
-#include "publish/TemplateCheck.h"
+#include "core/publish/TemplateCheck.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/AppSettings.h"
+#include "ui/app/AppSettings.h"
 
-#include "diag/TalveroError.h"
+#include "core/diag/TalveroError.h"
 
 #include <QSettings>
 

@@ -1,9 +1,9 @@
-#include "app/frmBackground.h"
+#include "ui/app/frmBackground.h"
 
-#include "app/frmMain.h"
-#include "editors/EditorHost.h"
-#include "editors/ctlConversEditor.h"
-#include "publish/TemplateCheck.h"
+#include "ui/app/frmMain.h"
+#include "ui/editors/EditorHost.h"
+#include "ui/editors/ctlConversEditor.h"
+#include "core/publish/TemplateCheck.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

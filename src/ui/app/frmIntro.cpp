@@ -1,7 +1,7 @@
-#include "app/frmIntro.h"
+#include "ui/app/frmIntro.h"
 
-#include "app/AppSettings.h"
-#include "app/frmMain.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmMain.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

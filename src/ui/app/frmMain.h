@@ -1,8 +1,8 @@
 #pragma once
 
-#include "diag/ErrorReport.h"
-#include "editing/ConversationTree.h"
-#include "model/ConversationDocument.h"
+#include "ui/diag/ErrorReport.h"
+#include "core/editing/ConversationTree.h"
+#include "core/model/ConversationDocument.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "app/frmOptions.h"
+#include "ui/app/frmOptions.h"
 
-#include "app/AppSettings.h"
-#include "app/frmMain.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmMain.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

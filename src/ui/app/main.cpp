@@ -1,6 +1,6 @@
-#include "app/AppSettings.h"
-#include "app/frmMain.h"
-#include "diag/UserPrompts.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmMain.h"
+#include "ui/diag/UserPrompts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "diag/ErrorReport.h"
+#include "ui/diag/ErrorReport.h"
 
 #ifndef TALVERO_SUPPORT_EMAIL
 #define TALVERO_SUPPORT_EMAIL "support@halvard-systems.example"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diag/TalveroError.h"
-#include "diag/UserPrompts.h"
+#include "core/diag/TalveroError.h"
+#include "ui/diag/UserPrompts.h"
 
 #include <exception>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "diag/UserPrompts.h"
+#include "ui/diag/UserPrompts.h"
 
 #include <QApplication>
 #include <QClipboard>

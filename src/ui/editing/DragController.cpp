@@ -1,10 +1,10 @@
-#include "editing/DragController.h"
+#include "ui/editing/DragController.h"
 
-#include "app/frmMain.h"
-#include "editing/DropRules.h"
-#include "editing/TreeImageList.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "model/Keys.h"
+#include "ui/app/frmMain.h"
+#include "core/editing/DropRules.h"
+#include "ui/editing/TreeImageList.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "core/model/Keys.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "editing/TreeImageList.h"
+#include "ui/editing/TreeImageList.h"
 
-#include "editing/TreeIcons.h"
+#include "core/editing/TreeIcons.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "editing/TreeWidgetAdapter.h"
+#include "ui/editing/TreeWidgetAdapter.h"
 
-#include "diag/TalveroError.h"
-#include "editing/TreeImageList.h"
+#include "core/diag/TalveroError.h"
+#include "ui/editing/TreeImageList.h"
 
 #include <QScrollBar>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/KeyedTree.h"
+#include "core/editing/KeyedTree.h"
 
 #include <QHash>
 #include <QSet>

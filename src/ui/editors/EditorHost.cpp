@@ -1,6 +1,6 @@
-#include "editors/EditorHost.h"
+#include "ui/editors/EditorHost.h"
 
-#include "model/TypeLetters.h"
+#include "core/model/TypeLetters.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
-#include "editors/EditorPanel.h"
+#include "ui/editors/EditorPanel.h"
 
-#include "app/frmMain.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "model/Keys.h"
+#include "ui/app/frmMain.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "core/model/Keys.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/ErrorReport.h"
+#include "ui/diag/ErrorReport.h"
 
 #include <QPixmap>
 #include <QWidget>

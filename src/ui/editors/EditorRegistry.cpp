@@ -1,11 +1,11 @@
-#include "editors/EditorRegistry.h"
+#include "ui/editors/EditorRegistry.h"
 
-#include "editors/EditorHost.h"
-#include "editors/ctlAgentEditor.h"
-#include "editors/ctlAltEditor.h"
-#include "editors/ctlAsideEditor.h"
-#include "editors/ctlConversEditor.h"
-#include "editors/ctlNodeEditor.h"
+#include "ui/editors/EditorHost.h"
+#include "ui/editors/ctlAgentEditor.h"
+#include "ui/editors/ctlAltEditor.h"
+#include "ui/editors/ctlAsideEditor.h"
+#include "ui/editors/ctlConversEditor.h"
+#include "ui/editors/ctlNodeEditor.h"
 
 namespace talvero {
 

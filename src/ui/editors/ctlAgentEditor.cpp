@@ -1,6 +1,6 @@
-#include "editors/ctlAgentEditor.h"
+#include "ui/editors/ctlAgentEditor.h"
 
-#include "app/frmMain.h"
+#include "ui/app/frmMain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/EditorPanel.h"
+#include "ui/editors/EditorPanel.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/EditorPanel.h"
+#include "ui/editors/EditorPanel.h"
 
 class QComboBox;
 class QLabel;

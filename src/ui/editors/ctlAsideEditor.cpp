@@ -1,11 +1,11 @@
-#include "editors/ctlAsideEditor.h"
+#include "ui/editors/ctlAsideEditor.h"
 
-#include "app/frmMain.h"
-#include "editing/NameFromText.h"
-#include "editing/TreeIcons.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "editors/ctlAgentEditor.h"
-#include "model/Keys.h"
+#include "ui/app/frmMain.h"
+#include "core/editing/NameFromText.h"
+#include "core/editing/TreeIcons.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "ui/editors/ctlAgentEditor.h"
+#include "core/model/Keys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "editors/ctlConversEditor.h"
+#include "ui/editors/ctlConversEditor.h"
 
-#include "app/frmBackground.h"
-#include "app/frmMain.h"
-#include "model/ConversationId.h"
+#include "ui/app/frmBackground.h"
+#include "ui/app/frmMain.h"
+#include "core/model/ConversationId.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

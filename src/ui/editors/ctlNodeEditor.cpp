@@ -1,10 +1,10 @@
-#include "editors/ctlNodeEditor.h"
+#include "ui/editors/ctlNodeEditor.h"
 
-#include "app/frmMain.h"
-#include "editing/NameFromText.h"
-#include "editing/TreeIcons.h"
-#include "editing/TreeWidgetAdapter.h"
-#include "model/Keys.h"
+#include "ui/app/frmMain.h"
+#include "core/editing/NameFromText.h"
+#include "core/editing/TreeIcons.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+#include "core/model/Keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "../TestConversation.h"
-#include "editing/Clipboard.h"
-#include "editing/ConsistencyCheck.h"
-#include "model/TextEncoding.h"
+#include "core/editing/Clipboard.h"
+#include "core/editing/ConsistencyCheck.h"
+#include "core/model/TextEncoding.h"
 
 #include <QRandomGenerator>
 

@@ -1,10 +1,10 @@
 #include "../TestConversation.h"
-#include "editing/Clipboard.h"
-#include "editing/ConsistencyCheck.h"
-#include "editing/TreeIcons.h"
-#include "model/ConversationId.h"
-#include "model/DocumentFile.h"
-#include "model/TextEncoding.h"
+#include "core/editing/Clipboard.h"
+#include "core/editing/ConsistencyCheck.h"
+#include "core/editing/TreeIcons.h"
+#include "core/model/ConversationId.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

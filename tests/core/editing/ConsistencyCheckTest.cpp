@@ -1,7 +1,7 @@
-#include "editing/ConsistencyCheck.h"
+#include "core/editing/ConsistencyCheck.h"
 
 #include "../TestConversation.h"
-#include "editing/TreeIcons.h"
+#include "core/editing/TreeIcons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "../TestConversation.h"
-#include "editing/TreeIcons.h"
+#include "core/editing/TreeIcons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "editing/DropRules.h"
+#include "core/editing/DropRules.h"
 
 #include "../TestConversation.h"
-#include "editing/ConsistencyCheck.h"
-#include "editing/TreeIcons.h"
+#include "core/editing/ConsistencyCheck.h"
+#include "core/editing/TreeIcons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editing/NameFromText.h"
+#include "core/editing/NameFromText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // into a fresh document and compared with the original.
 
 #include "../TestConversation.h"
-#include "diag/TalveroError.h"
-#include "editing/ConsistencyCheck.h"
-#include "editing/TreeIcons.h"
-#include "model/DocumentFile.h"
-#include "model/TextEncoding.h"
+#include "core/diag/TalveroError.h"
+#include "core/editing/ConsistencyCheck.h"
+#include "core/editing/TreeIcons.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "../TestConversation.h"
-#include "model/ConversationId.h"
+#include "core/model/ConversationId.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "model/TextEncoding.h"
+#include "core/model/TextEncoding.h"
 
-#include "diag/TalveroError.h"
+#include "core/diag/TalveroError.h"
 
 #include <gtest/gtest.h>
 

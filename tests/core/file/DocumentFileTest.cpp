@@ -1,7 +1,7 @@
 #include "../TestConversation.h"
-#include "editing/TreeIcons.h"
-#include "model/DocumentFile.h"
-#include "model/TextEncoding.h"
+#include "core/editing/TreeIcons.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/TextEncoding.h"
 
 #include <QDir>
 #include <QFile>

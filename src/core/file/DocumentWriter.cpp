@@ -1,9 +1,9 @@
-#include "model/DocumentFile.h"
+#include "core/file/DocumentFile.h"
 
-#include "diag/TalveroError.h"
-#include "model/ConversationDocument.h"
-#include "model/ConversationId.h"
-#include "model/TextEncoding.h"
+#include "core/diag/TalveroError.h"
+#include "core/model/ConversationDocument.h"
+#include "core/model/ConversationId.h"
+#include "core/model/TextEncoding.h"
 
 #include <QSaveFile>
 #include <QXmlStreamWriter>

@@ -1,11 +1,11 @@
-#include "model/DocumentFile.h"
+#include "core/file/DocumentFile.h"
 
-#include "diag/TalveroError.h"
-#include "editing/ConversationTree.h"
-#include "editing/TreeIcons.h"
-#include "model/Keys.h"
-#include "model/DocumentBodyDevice.h"
-#include "model/TextEncoding.h"
+#include "core/diag/TalveroError.h"
+#include "core/editing/ConversationTree.h"
+#include "core/editing/TreeIcons.h"
+#include "core/model/Keys.h"
+#include "core/file/DocumentBodyDevice.h"
+#include "core/model/TextEncoding.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "../TestConversation.h"
-#include "editing/ConsistencyCheck.h"
-#include "model/DocumentFile.h"
-#include "model/TextEncoding.h"
+#include "core/editing/ConsistencyCheck.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/TextEncoding.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
 #include "../TestConversation.h"
-#include "model/ConversationId.h"
-#include "model/DocumentFile.h"
-#include "model/TextEncoding.h"
+#include "core/model/ConversationId.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/TextEncoding.h"
 
 #include <QFile>
 #include <QTemporaryDir>

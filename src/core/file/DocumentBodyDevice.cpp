@@ -1,7 +1,7 @@
-#include "model/DocumentBodyDevice.h"
+#include "core/file/DocumentBodyDevice.h"
 
-#include "diag/TalveroError.h"
-#include "model/TextEncoding.h"
+#include "core/diag/TalveroError.h"
+#include "core/model/TextEncoding.h"
 
 #include <cstring>
 
