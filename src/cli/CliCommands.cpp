@@ -55,7 +55,7 @@ int RunDecode(const CommandArgs& args, CliOutput& io) {
 int RunEncode(const CommandArgs& args, CliOutput&) {
     CliDocument document;
     document.Open(args.files.at(0));
-    if (ConversationID().isEmpty()) GeneratedConversationID();
+    EnsureConversationID();
     // The output is written only once the input has been read completely.
     SaveFileTo(document.Document(), false, args.output);
     return kExitOk;

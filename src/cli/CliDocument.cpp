@@ -9,7 +9,7 @@ void CliDocument::Open(const QString& path) {
     // The editor opens a broken ".xml" quietly into an empty document; here there
     // is nobody to look at the empty document, so it is reported like any other
     // file that will not load.
-    if (LoadFile(m_ops, path) == LoadResult::NotParsed)
+    if (m_session.Open(path) == LoadResult::NotParsed)
         throw TalveroError(ErrorNumber::DamagedFile, QString::fromLatin1(kDamagedFileMessage));
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "core/editing/ConversationTree.h"
 #include "core/editing/MemoryTree.h"
-#include "core/model/ConversationDocument.h"
+#include "core/session/DocumentSession.h"
 
 #include <QString>
 
 namespace talvero::cli {
 
-// One conversation opened without a window: the document, an in-memory tree
-// standing in for the tree view, and the shape operations over both.
+// One conversation opened without a window: the session over an in-memory tree
+// standing in for the tree view.
 class CliDocument {
 public:
-    CliDocument() : m_ops(m_doc, m_tree) {}
+    CliDocument() : m_session(m_tree) {}
     CliDocument(const CliDocument&) = delete;
     CliDocument& operator=(const CliDocument&) = delete;
 
@@ -21,13 +20,12 @@ public:
     // file that does not parse included, raises the damaged-file error.
     void Open(const QString& path);
 
-    ConversationDocument& Document() { return m_doc; }
+    ConversationDocument& Document() { return m_session.Document(); }
     const MemoryTree& Tree() const { return m_tree; }
 
 private:
-    ConversationDocument m_doc;
     MemoryTree m_tree;
-    ConversationTree m_ops;
+    DocumentSession m_session;
 };
 
 }  // namespace talvero::cli

@@ -689,6 +689,11 @@ void ConversationTree::RemoveAgent(int id) {
     if (m_views) m_views->CharacterRemoved(id);
 }
 
+void ConversationTree::RenameAgent(Agent& character, const QString& name) {
+    character.txtName = name;
+    if (m_views) m_views->CharacterRenamed(character);
+}
+
 void ConversationTree::ClearConversation() {
     // Everything goes, so no object needs rescuing: empty the tree and the lists
     // in one step each. This cannot fail, even on a half-read document.

@@ -15,6 +15,8 @@ public:
     virtual void CharacterAdded(const Agent&) {}
     // A Character was removed: its entry leaves the list.
     virtual void CharacterRemoved(int) {}
+    // A Character was renamed: its entry shows the new name.
+    virtual void CharacterRenamed(const Agent&) {}
     // The whole list was emptied.
     virtual void CharactersCleared() {}
 };
@@ -77,6 +79,7 @@ public:
     // Characters.
     Agent& AddNewAgentToList(const QString& name, int requestedId, int characterID);
     void RemoveAgent(int id);
+    void RenameAgent(Agent& character, const QString& name);
 
     // Empties the tree, the character list and the document.
     void ClearConversation();

@@ -1,4 +1,5 @@
 #include "core/file/DocumentFile.h"
+#include "core/file/DocumentLocation.h"
 
 #include "core/diag/TalveroError.h"
 #include "core/editing/ConversationTree.h"
@@ -532,12 +533,9 @@ void ReadFragment(ConversationTree& ops, const QString& xml, const QString& pare
 LoadResult LoadFile(ConversationTree& ops, const QString& path) {
     ops.ClearConversation();
     ConversationDocument& doc = ops.Document();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString fileName = path.mid(slash + 1);
-    const QString folder = path.left(slash + 1);
-    const QString extension = path.right(4);
-    const bool isXml = extension == QLatin1String(".xml");
-    const bool isDocument = extension == QLatin1String(".cvd");
+    const DocumentLocation location = SplitDocumentPath(path);
+    const bool isXml = location.extension == QLatin1String(".xml");
+    const bool isDocument = location.extension == QLatin1String(".cvd");
 
     // The file is read piece by piece as the reader asks for more.
     QFile file(path);
@@ -547,8 +545,8 @@ LoadResult LoadFile(ConversationTree& ops, const QString& path) {
 
     const LoadResult result = LoadFromDevice(ops, file, isDocument);
     if (result == LoadResult::Loaded) {
-        doc.FileName = fileName.left(std::max<qsizetype>(0, fileName.size() - 4));
-        doc.FilePath = folder;
+        doc.FileName = location.name;
+        doc.FilePath = location.folder;
     }
     return result;
 }

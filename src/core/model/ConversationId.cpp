@@ -21,4 +21,9 @@ QString GeneratedConversationID() {
     return id;
 }
 
+const QString& EnsureConversationID() {
+    if (g_conversationID.isEmpty()) GeneratedConversationID();
+    return g_conversationID;
+}
+
 }  // namespace talvero

@@ -11,5 +11,7 @@ void SetConversationID(const QString& id);
 // Draws six characters from the 62 ASCII letters and digits and makes them the
 // run's identifier.
 QString GeneratedConversationID();
+// The run's identifier, drawn the first time it is needed.
+const QString& EnsureConversationID();
 
 }  // namespace talvero

@@ -1,0 +1,119 @@
+#include "core/session/DocumentSession.h"
+
+#include "core/editing/Clipboard.h"
+#include "core/file/DocumentLocation.h"
+#include "core/model/ConversationId.h"
+#include "core/model/Keys.h"
+#include "core/editing/TreeIcons.h"
+
+namespace talvero {
+
+DocumentSession::DocumentSession(KeyedTree& tree, DocumentViews* views) : m_tree(tree), m_ops(m_doc, tree, views) {}
+
+bool DocumentSession::HasConversation() const { return m_doc.Agents.Count() >= 1 && m_tree.Count() >= 1; }
+
+// ---- The document's life --------------------------------------------------------
+
+void DocumentSession::Clear() { m_ops.ClearConversation(); }
+
+QString DocumentSession::New() {
+    Clear();
+    m_doc.ConversationName = QStringLiteral("<Conversation Title>");
+    m_ops.AddNewAgentToList(QString(), 0, 0);
+    return m_ops.BuildConversation();
+}
+
+LoadResult DocumentSession::Open(const QString& path) { return LoadFile(m_ops, path); }
+
+bool DocumentSession::Save() {
+    if (m_doc.FileName.isEmpty()) return false;
+    EnsureConversationID();
+    SaveFile(m_doc, false);
+    return true;
+}
+
+void DocumentSession::SaveAs(const QString& chosenPath) {
+    const QString path = DocumentSavePath(chosenPath);
+    EnsureConversationID();
+    // Write first, so a failed save leaves the document's file as it was.
+    SaveFileTo(m_doc, false, path);
+    const DocumentLocation location = SplitDocumentPath(path);
+    m_doc.FilePath = location.folder;
+    m_doc.FileName = location.name;
+}
+
+// ---- Edits ------------------------------------------------------------------------
+
+bool DocumentSession::RemoveObject(const QString& key) {
+    if (GetObjectTypeFromKey(key) != TypeLetter::Conversation) return talvero::RemoveObject(m_ops, key);
+    const Nodule* root = m_doc.nodules.Find(m_doc.RootNodeID);
+    if (m_doc.RootNodeID == 0 || !root || root->parentType != TypeLetter::Conversation) return false;
+    m_ops.RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, m_doc.RootNodeID));
+    return true;
+}
+
+void DocumentSession::SetEndpoint(Nodule& comment, bool endpoint) {
+    comment.conclusion = endpoint;
+    m_tree.SetImage(BuildConversationKey(TypeLetter::Nodule, comment.objectID),
+                    endpoint ? TreeIcon::NoduleConclusion : TreeIcon::Nodule);
+    m_ops.UpdateNoduleShortIcons(comment);
+}
+
+void DocumentSession::RenameCharacter(Agent& character, const QString& name) { m_ops.RenameAgent(character, name); }
+
+bool DocumentSession::NextCommentIsOwned(const Alternative& response) {
+    return response.toNodeType == TypeLetter::Nodule && response.toNodeID != 0;
+}
+
+int DocumentSession::OwnShortcutOf(const Alternative& response) const {
+    // The response's node holds at most one child, so its own shortcut is that child.
+    const QString responseKey = BuildConversationKey(TypeLetter::Alternative, response.objectID);
+    if (!m_tree.Contains(responseKey)) return 0;
+    for (const QString& child : m_tree.ChildKeys(responseKey))
+        if (GetObjectTypeFromKey(child) == TypeLetter::NoduleShort) return GetIDFromKey(child);
+    return 0;
+}
+
+DocumentSession::NextCommentChange DocumentSession::SetNextComment(Alternative& response, int commentId) {
+    NextCommentChange change;
+    if (commentId == response.toNodeID) return change;
+    const QString responseKey = BuildConversationKey(TypeLetter::Alternative, response.objectID);
+    if (response.toNodeID != 0) {
+        if (response.toNodeType == TypeLetter::NoduleShort) {
+            const int own = OwnShortcutOf(response);
+            if (own == 0) return change;
+            m_ops.RemoveNodeNoduleShort(BuildConversationKey(TypeLetter::NoduleShort, own));
+        } else {
+            m_ops.RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, response.toNodeID));
+        }
+        change.changed = true;
+    }
+    // The chosen comment may have gone with the deleted one.
+    if (!m_doc.nodules.Contains(commentId)) {
+        change.chosenGone = change.changed;
+        return change;
+    }
+    change.shortcutKey = m_ops.AddNodeNoduleShort(responseKey, BuildConversationKey(TypeLetter::Nodule, commentId), 0,
+                                                  QString(), false, false);
+    change.changed = true;
+    return change;
+}
+
+bool DocumentSession::RemoveNextComment(Alternative& response) {
+    if (NextCommentIsOwned(response)) {
+        m_ops.RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, response.toNodeID));
+        return true;
+    }
+    if (response.toNodeType != TypeLetter::NoduleShort) return false;
+    const int own = OwnShortcutOf(response);
+    if (own == 0) return false;
+    m_ops.RemoveNodeNoduleShort(BuildConversationKey(TypeLetter::NoduleShort, own));
+    return true;
+}
+
+QString DocumentSession::AddNextComment(Alternative& response) {
+    return m_ops.AddNodeNodule(BuildConversationKey(TypeLetter::Alternative, response.objectID),
+                               BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+}
+
+}  // namespace talvero

@@ -1,0 +1,229 @@
+#include "core/diag/TalveroError.h"
+#include "core/editing/ConsistencyCheck.h"
+#include "core/editing/MemoryTree.h"
+#include "core/editing/TreeIcons.h"
+#include "core/file/DocumentLocation.h"
+#include "core/model/Keys.h"
+#include "core/session/DocumentSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace talvero {
+namespace {
+
+QString Key(QChar letter, int id) { return BuildConversationKey(letter, id); }
+QString N(int id) { return Key(TypeLetter::Nodule, id); }
+QString L(int id) { return Key(TypeLetter::Alternative, id); }
+int Id(const QString& key) { return GetIDFromKey(key); }
+const QString kRoot = Key(TypeLetter::Conversation, 0);
+
+// Records what the Character list is told.
+struct ListViews : DocumentViews {
+    std::vector<QString> events;
+    void CharacterAdded(const Agent& a) override { events.push_back(QStringLiteral("added ") + a.txtName); }
+    void CharacterRemoved(int id) override { events.push_back(QStringLiteral("removed %1").arg(id)); }
+    void CharacterRenamed(const Agent& a) override { events.push_back(QStringLiteral("renamed ") + a.txtName); }
+    void CharactersCleared() override { events.push_back(QStringLiteral("cleared")); }
+};
+
+// A new conversation with a root comment, two responses and a comment of its own
+// below the first response.
+struct SessionFixture : ::testing::Test {
+    MemoryTree tree;
+    ListViews views;
+    DocumentSession session{tree, &views};
+    ConversationTree& ops = session.Ops();
+    ConversationDocument& doc = session.Document();
+    QString root, first, second, owned, elsewhere;
+
+    void SetUp() override {
+        session.New();
+        root = ops.AddNodeNodule(kRoot, BuildPaletteKey(TypeLetter::Nodule), 0, QStringLiteral("Greeting"), false);
+        first = ops.AddNodeAlternative(root, BuildPaletteKey(TypeLetter::Alternative), 0, QStringLiteral("Yes"));
+        second = ops.AddNodeAlternative(root, BuildPaletteKey(TypeLetter::Alternative), 0, QStringLiteral("No"));
+        owned = ops.AddNodeNodule(first, BuildPaletteKey(TypeLetter::Nodule), 0, QStringLiteral("Owned"), false);
+        elsewhere = ops.AddNodeNodule(second, BuildPaletteKey(TypeLetter::Nodule), 0, QStringLiteral("Elsewhere"), false);
+    }
+    Alternative& Response(const QString& key) { return doc.alternatives.Item(Id(key)); }
+    void ExpectConsistent() { EXPECT_EQ(CheckConsistency(doc, tree), QStringList()); }
+};
+
+TEST_F(SessionFixture, NewStartsWithTitleOneCharacterAndTheRoot) {
+    MemoryTree fresh;
+    ListViews freshViews;
+    DocumentSession s(fresh, &freshViews);
+    EXPECT_FALSE(s.HasConversation());
+    EXPECT_EQ(s.New(), kRoot);
+    EXPECT_TRUE(s.HasConversation());
+    EXPECT_EQ(s.Document().ConversationName, QStringLiteral("<Conversation Title>"));
+    ASSERT_EQ(s.Document().Agents.Count(), 1);
+    EXPECT_EQ(freshViews.events, (std::vector<QString>{QStringLiteral("cleared"), QStringLiteral("added New Character 1")}));
+    s.Clear();
+    EXPECT_FALSE(s.HasConversation());
+}
+
+// The Delete key: every kind of node goes with everything below it; on the
+// Conversation node the root comment goes.
+TEST_F(SessionFixture, RemoveObjectByKindOfNode) {
+    const QString tip = ops.AddNodeAside(root, BuildPaletteKey(TypeLetter::Aside), 0, QString());
+    const QString tipShortcut = ops.AddNodeAsideShort(elsewhere, tip, 0, QString());
+    const QString third = ops.AddNodeAlternative(root, BuildPaletteKey(TypeLetter::Alternative), 0, QString());
+    const QString commentShortcut = ops.AddNodeNoduleShort(third, root, 0, QString(), false, false);
+    struct Case {
+        QString key;
+        bool removed;
+    };
+    for (const Case& c : {Case{tipShortcut, true}, Case{commentShortcut, true}, Case{owned, true}, Case{second, true},
+                          Case{L(999), false}, Case{QString(), false}}) {
+        SCOPED_TRACE(c.key.toStdString());
+        EXPECT_EQ(session.RemoveObject(c.key), c.removed);
+        if (c.removed) EXPECT_FALSE(tree.Contains(c.key));
+        ExpectConsistent();
+    }
+    EXPECT_TRUE(session.RemoveObject(kRoot));
+    EXPECT_FALSE(tree.Contains(root));
+    EXPECT_TRUE(tree.Contains(kRoot));
+    EXPECT_FALSE(session.RemoveObject(kRoot));  // nothing below the Conversation any more
+    ExpectConsistent();
+}
+
+TEST_F(SessionFixture, EndpointMarksTheCommentAndItsShortcuts) {
+    Nodule& comment = doc.nodules.Item(Id(owned));
+    const QString toOwned = ops.AddNodeNoduleShort(elsewhere, owned, 0, QString(), false, false);
+    session.SetEndpoint(comment, true);
+    EXPECT_TRUE(comment.conclusion);
+    EXPECT_EQ(tree.Image(owned), TreeIcon::NoduleConclusion);
+    EXPECT_EQ(tree.Image(toOwned), TreeIcon::NoduleConclusionShortCut);
+    session.SetEndpoint(comment, false);
+    EXPECT_EQ(tree.Image(owned), TreeIcon::Nodule);
+    EXPECT_EQ(tree.Image(toOwned), TreeIcon::NoduleShortCut);
+    ExpectConsistent();
+}
+
+TEST_F(SessionFixture, RenamingACharacterTellsTheList) {
+    Agent& character = *doc.Agents.begin();
+    views.events.clear();
+    session.RenameCharacter(character, QStringLiteral("Dana"));
+    EXPECT_EQ(character.txtName, QStringLiteral("Dana"));
+    EXPECT_EQ(views.events, std::vector<QString>{QStringLiteral("renamed Dana")});
+}
+
+// ---- A Learner Response's next comment -------------------------------------------
+
+TEST_F(SessionFixture, ChoosingANextCommentForAResponseThatLeadsNowhere) {
+    const QString third = ops.AddNodeAlternative(root, BuildPaletteKey(TypeLetter::Alternative), 0, QString());
+    Alternative& response = Response(third);
+    EXPECT_FALSE(DocumentSession::NextCommentIsOwned(response));
+    const auto change = session.SetNextComment(response, Id(elsewhere));
+    EXPECT_TRUE(change.changed);
+    EXPECT_FALSE(change.chosenGone);
+    ASSERT_TRUE(tree.Contains(change.shortcutKey));
+    EXPECT_EQ(tree.ParentKey(change.shortcutKey), third);
+    EXPECT_EQ(response.toNodeType, TypeLetter::NoduleShort);
+    EXPECT_EQ(session.OwnShortcutOf(response), Id(change.shortcutKey));
+    ExpectConsistent();
+}
+
+TEST_F(SessionFixture, ChoosingAnotherNextCommentReplacesTheShortcut) {
+    Alternative& response = Response(second);
+    session.RemoveObject(elsewhere);
+    session.SetNextComment(response, Id(root));
+    const auto change = session.SetNextComment(response, Id(owned));
+    EXPECT_TRUE(change.changed);
+    ASSERT_EQ(doc.noduleShorts.Count(), 1);  // the old shortcut went
+    EXPECT_EQ(doc.noduleShorts.Item(Id(change.shortcutKey)).noduleID, Id(owned));
+    ExpectConsistent();
+}
+
+TEST_F(SessionFixture, ChoosingAnotherNextCommentDeletesTheOwnComment) {
+    Alternative& response = Response(first);
+    EXPECT_TRUE(DocumentSession::NextCommentIsOwned(response));
+    const auto change = session.SetNextComment(response, Id(elsewhere));
+    EXPECT_TRUE(change.changed);
+    EXPECT_FALSE(doc.nodules.Contains(Id(owned)));
+    EXPECT_EQ(doc.noduleShorts.Item(Id(change.shortcutKey)).noduleID, Id(elsewhere));
+    ExpectConsistent();
+}
+
+TEST_F(SessionFixture, AChosenCommentDeletedWithTheOwnOneLeavesNoNextComment) {
+    const QString below = ops.AddNodeAlternative(owned, BuildPaletteKey(TypeLetter::Alternative), 0, QString());
+    const QString deeper = ops.AddNodeNodule(below, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+    Alternative& response = Response(first);
+    const auto change = session.SetNextComment(response, Id(deeper));
+    EXPECT_TRUE(change.changed);
+    EXPECT_TRUE(change.chosenGone);
+    EXPECT_TRUE(change.shortcutKey.isEmpty());
+    EXPECT_EQ(response.toNodeID, 0);
+    ExpectConsistent();
+}
+
+TEST_F(SessionFixture, RemovingAndAddingTheNextComment) {
+    Alternative& owning = Response(first);
+    EXPECT_TRUE(session.RemoveNextComment(owning));
+    EXPECT_FALSE(doc.nodules.Contains(Id(owned)));
+    EXPECT_FALSE(session.RemoveNextComment(owning));  // leads nowhere now
+    const QString added = session.AddNextComment(owning);
+    EXPECT_EQ(tree.ParentKey(added), first);
+    EXPECT_EQ(owning.toNodeID, Id(added));
+
+    const QString third = ops.AddNodeAlternative(root, BuildPaletteKey(TypeLetter::Alternative), 0, QString());
+    Alternative& linking = Response(third);
+    const QString shortcut = session.SetNextComment(linking, Id(elsewhere)).shortcutKey;
+    EXPECT_TRUE(session.RemoveNextComment(linking));
+    EXPECT_FALSE(tree.Contains(shortcut));
+    EXPECT_TRUE(doc.nodules.Contains(Id(elsewhere)));  // a shortcut's removal keeps its comment
+    ExpectConsistent();
+}
+
+// ---- Saving ----------------------------------------------------------------------
+
+TEST(DocumentLocation, SavePathsEndInTheDocumentExtension) {
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    for (const Case& c : {Case{"/a/talk", "/a/talk.cvd"}, Case{"/a/talk.cvd", "/a/talk.cvd"},
+                          Case{"/a/talk.CVD", "/a/talk.CVD.cvd"}, Case{"/a/talk.xml", "/a/talk.xml.cvd"}}) {
+        EXPECT_EQ(DocumentSavePath(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.written));
+    }
+    const DocumentLocation at = SplitDocumentPath(QStringLiteral("/home/dana/My talks/Q&A.cvd"));
+    EXPECT_EQ(at.folder, QStringLiteral("/home/dana/My talks/"));
+    EXPECT_EQ(at.name, QStringLiteral("Q&A"));
+    EXPECT_EQ(at.extension, QStringLiteral(".cvd"));
+}
+
+TEST_F(SessionFixture, SaveAsNamesTheDocumentAndSaveWritesThereAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_FALSE(session.Save());  // no file yet: the caller asks for one
+    session.SaveAs(dir.filePath(QStringLiteral("talk")));
+    EXPECT_EQ(doc.FilePath, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(doc.FileName, QStringLiteral("talk"));
+    const QString path = dir.filePath(QStringLiteral("talk.cvd"));
+    ASSERT_TRUE(QFile::exists(path));
+    doc.nodules.Item(Id(root)).txtText = QStringLiteral("Hello");
+    EXPECT_TRUE(session.Save());
+
+    MemoryTree otherTree;
+    DocumentSession other(otherTree);
+    ASSERT_EQ(other.Open(path), LoadResult::Loaded);
+    EXPECT_EQ(other.Document().nodules.Item(Id(root)).txtText, QStringLiteral("Hello"));
+    EXPECT_EQ(other.Document().FileName, QStringLiteral("talk"));
+}
+
+TEST_F(SessionFixture, AFailedSaveAsKeepsTheDocumentsFile) {
+    doc.FilePath = QStringLiteral("/old/");
+    doc.FileName = QStringLiteral("kept");
+    EXPECT_THROW(session.SaveAs(QStringLiteral("/no such folder/talk")), TalveroError);
+    EXPECT_EQ(doc.FilePath, QStringLiteral("/old/"));
+    EXPECT_EQ(doc.FileName, QStringLiteral("kept"));
+}
+
+}  // namespace
+}  // namespace talvero
