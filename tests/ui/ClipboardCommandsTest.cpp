@@ -1,6 +1,8 @@
 #include "ScriptedPrompts.h"
 
 #include "ui/app/AppSettings.h"
+#include "ui/app/CharacterListView.h"
+#include "ui/app/EditCommands.h"
 #include "ui/app/frmMain.h"
 #include "core/editing/Clipboard.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -106,7 +108,7 @@ TEST(ClipboardCommands, CharactersAndTextFields) {
     ClipWindow t;
     QListWidget* list = t.w->CharacterListWidget();
     list->setCurrentRow(0);
-    t.w->lstCharacters_Click();
+    t.w->Characters().lstCharacters_Click();
     list->setFocus();
     t.w->mnuEditCopy_Click();
     EXPECT_TRUE(t.prompts.clipboard.startsWith(QStringLiteral("CVD1")));

@@ -2,6 +2,8 @@
 
 #include "ui/app/AppSettings.h"
 #include "ui/app/frmBackground.h"
+#include "ui/app/CharacterListView.h"
+#include "ui/app/EditCommands.h"
 #include "ui/app/frmMain.h"
 #include "core/editing/TreeIcons.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -93,13 +95,13 @@ struct Panels {
                 list->setCurrentRow(row);
                 list->item(row)->setSelected(true);
             }
-        w->lstCharacters_Click();
+        w->Characters().lstCharacters_Click();
         return qobject_cast<ctlAgentEditor*>(w->Host().Current());
     }
     aside& Tip() { return w->Document().Asides.Item(Id(tip)); }
     Agent& Character(int id) { return w->Document().Agents.Item(id); }
     QString Text(const QString& key) { return w->Tree().Text(key); }
-    QString Images() const { return w->ImagesPath; }
+    QString Images() const { return w->ImagesPath(); }
     // A one-colour picture file in the window's images folder.
     void WritePicture(const QString& file, const QColor& colour, const QSize& size = QSize(40, 30)) {
         QDir().mkpath(Images());
@@ -739,7 +741,7 @@ TEST(PanelPictures, PictureFilesAreShownAndMissingOnesGiveTheBuiltInPicture) {
 TEST(PanelScreenshots, DISABLED_SavePanelPictures) {
     Panels p(0);
     const QString images = qEnvironmentVariable("TALVERO_IMAGES");
-    if (!images.isEmpty()) p.w->ImagesPath = QDir(images).absolutePath() + QLatin1Char('/');
+    if (!images.isEmpty()) p.w->SetImagesPath(QDir(images).absolutePath() + QLatin1Char('/'));
     p.w->resize(1000, 640);
     p.w->show();
     p.w->Document().ConversationName = QStringLiteral("Budget review");

@@ -2,6 +2,8 @@
 
 #include "ui/app/AppSettings.h"
 #include "ui/app/frmIntro.h"
+#include "ui/app/CharacterListView.h"
+#include "ui/app/EditCommands.h"
 #include "ui/app/frmMain.h"
 #include "ui/app/frmOptions.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -342,7 +344,7 @@ TEST(MainWindowTree, ClicksAndArrowKeysShowEditorsRightClickDoesNot) {
     t.prompts.menus.erase(t.prompts.menus.begin() + 1);
     EXPECT_EQ(t.prompts.menus[1].enabled, (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
     EXPECT_EQ(t.w->Tree().SelectedKey(), l);
-    EXPECT_FALSE(t.w->RightClickActive);
+    EXPECT_FALSE(t.w->Edits().RightClickActive);
     // After the menu the Edit menu offers Cut, Copy and Paste again, never Undo.
     EXPECT_TRUE(t.w->MenuAction(QStringLiteral("mnuEditCut"))->isEnabled());
     EXPECT_FALSE(t.w->MenuAction(QStringLiteral("mnuEditUndo"))->isEnabled());
@@ -358,7 +360,7 @@ TEST(MainWindowCharacters, AddSelectRemoveWithButtonsAndKeys) {
     for (int i = 0; i < 3; ++i) add->click();
     ASSERT_EQ(list->count(), 4);
     EXPECT_EQ(list->item(3)->text(), QStringLiteral("New Character 4"));
-    EXPECT_EQ(t.w->SelectedCharacterID(), list->item(3)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(t.w->Characters().SelectedCharacterID(), list->item(3)->data(Qt::UserRole).toInt());
     EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAgentEditor"));
     EXPECT_TRUE(remove->isEnabled());
     EXPECT_TRUE(t.w->Tree().SelectedKey().isEmpty());
@@ -376,37 +378,37 @@ TEST(MainWindowCharacters, AddSelectRemoveWithButtonsAndKeys) {
     const QString n = t.Add(kRootKey, TypeLetter::Nodule);
     t.w->Document().nodules.Item(GetIDFromKey(n)).agentID = id;
     list->setCurrentRow(0);
-    t.w->lstCharacters_Click();
+    t.w->Characters().lstCharacters_Click();
     t.prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Ok};
-    t.w->lstCharacters_KeyDown(Qt::Key_Delete);
+    t.w->Characters().lstCharacters_KeyDown(Qt::Key_Delete);
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to remove this Character?"));
     EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Delete Confirmation"));
     EXPECT_EQ(t.prompts.Last().icon, PromptIcon::None);
     EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Cancel);
-    t.w->lstCharacters_KeyDown(Qt::Key_Backspace);
+    t.w->Characters().lstCharacters_KeyDown(Qt::Key_Backspace);
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(t.w->Document().nodules.Item(GetIDFromKey(n)).agentID, 0);
 
     // A right click below the last entry selects it; on an empty list Cut and Copy are off.
-    t.w->lstCharacters_MouseUp(Qt::RightButton, QPoint(5, 400));
+    t.w->Characters().lstCharacters_MouseUp(Qt::RightButton, QPoint(5, 400));
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_TRUE(t.prompts.menus.back().enabled.contains(QStringLiteral("mnuEditCut")));
     EXPECT_TRUE(t.prompts.menus.back().disabled.contains(QStringLiteral("mnuEditPaste")));
-    t.w->cmdCharactersRemove_Click();
+    t.w->Characters().cmdCharactersRemove_Click();
     list->setCurrentRow(0);
-    t.w->lstCharacters_Click();
-    t.w->cmdCharactersRemove_Click();
-    t.w->lstCharacters_MouseUp(Qt::RightButton, QPoint(5, 5));
+    t.w->Characters().lstCharacters_Click();
+    t.w->Characters().cmdCharactersRemove_Click();
+    t.w->Characters().lstCharacters_MouseUp(Qt::RightButton, QPoint(5, 5));
     EXPECT_TRUE(t.prompts.menus.back().disabled.contains(QStringLiteral("mnuEditCut")));
     EXPECT_TRUE(t.prompts.menus.back().disabled.contains(QStringLiteral("mnuEditCopy")));
 }
 
 TEST(MainWindowSettings, OptionsAreReadAndWritten) {
     Window t(QStringLiteral("[StartUp]\nNODENAMEASTEXT=1\nALTNAMEASTEXT=0\nASIDENAMEASTEXT=1\n"));
-    EXPECT_EQ(t.w->AltNameAsText, 0);
+    EXPECT_EQ(t.w->Names().AltNameAsText, 0);
     {
-        frmOptions options(*t.w);
+        frmOptions options(t.w->Context());
         EXPECT_TRUE(options.chkNodeNameAsTxt->isChecked());
         EXPECT_FALSE(options.chkAltNameAsTxt->isChecked());
         EXPECT_FALSE(options.cmdApply->isEnabled());
@@ -417,11 +419,11 @@ TEST(MainWindowSettings, OptionsAreReadAndWritten) {
         options.chkNodeNameAsTxt->click();
         options.cmdCancel->click();
     }
-    EXPECT_EQ(t.w->AsideNameAsText, 0);
-    EXPECT_EQ(t.w->NodeNameAsText, 1);  // cancelled
+    EXPECT_EQ(t.w->Names().AsideNameAsText, 0);
+    EXPECT_EQ(t.w->Names().NodeNameAsText, 1);  // cancelled
     EXPECT_EQ(t.Setting(QStringLiteral("StartUp"), QStringLiteral("ASIDENAMEASTEXT")), QStringLiteral("0"));
     {
-        frmOptions options(*t.w);
+        frmOptions options(t.w->Context());
         EXPECT_FALSE(options.chkAsideNameAsTxt->isChecked());
         options.chkAltNameAsTxt->click();
         options.cmdOK->click();

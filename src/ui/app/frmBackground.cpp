@@ -1,8 +1,8 @@
 #include "ui/app/frmBackground.h"
 
-#include "ui/app/frmMain.h"
-#include "ui/editors/EditorHost.h"
-#include "ui/editors/ctlConversEditor.h"
+#include "ui/diag/ErrorReport.h"
+
+#include "ui/editors/PanelContext.h"
 #include "core/publish/TemplateCheck.h"
 
 #include <QFileInfo>
@@ -20,17 +20,18 @@ const QSize frmBackground::kPreviewSize(320, 240);
 
 template <class Work>
 void frmBackground::Handle(int procedureNumber, const char* procedureName, Work&& work) {
-    RunHandler(m_main, ModuleBase::frmBackground, "Vx_frmBackground", procedureNumber, procedureName,
+    RunHandler(m_ctx.errors, ModuleBase::frmBackground, "Vx_frmBackground", procedureNumber, procedureName,
                std::forward<Work>(work));
 }
 
-frmBackground::frmBackground(frmMain& main) : QDialog(&main), m_main(main) {
+frmBackground::frmBackground(const PanelContext& context, const QString& currentBackground)
+    : QDialog(context.window.Window()), m_ctx(context) {
     setObjectName(QStringLiteral("frmBackground"));
     setWindowTitle(QStringLiteral("Player Background"));
     // A fixed dialog border: no minimise, maximise or help buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
-    Handle(100000, "Form_Load", [this] {
+    Handle(100000, "Form_Load", [&] {
         lblChoose = new QLabel(QStringLiteral("Choose a Background:"), this);
         lstBackground = new QListWidget(this);
         lstBackground->setObjectName(QStringLiteral("lstBackground"));
@@ -64,7 +65,7 @@ frmBackground::frmBackground(frmMain& main) : QDialog(&main), m_main(main) {
         layout->addLayout(buttons);
         lstBackground->setFixedHeight(kPreviewSize.height() + 2);
 
-        const QString current = m_main.Document().ConversationBackground;
+        const QString& current = currentBackground;
         lstBackground->addItems(BackgroundNames());
         const QList<QListWidgetItem*> match = lstBackground->findItems(current, Qt::MatchExactly);
         if (!match.isEmpty()) {
@@ -88,13 +89,13 @@ void frmBackground::showEvent(QShowEvent* event) {
     // Centred on the main window.
     adjustSize();
     QRect frame = frameGeometry();
-    frame.moveCenter(m_main.frameGeometry().center());
+    frame.moveCenter(m_ctx.window.Window()->frameGeometry().center());
     move(frame.topLeft());
 }
 
 void frmBackground::ShowPreview(const QString& name) {
     m_previewName = name;
-    const QPixmap picture = BackgroundPicture(m_main.ImagesPath, QStringLiteral("Background "), name);
+    const QPixmap picture = BackgroundPicture(m_ctx.imagesPath, QStringLiteral("Background "), name);
     imgBackground->setPixmap(picture.isNull() ? BuiltInBackground(kPreviewSize)
                                               : picture.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
@@ -113,14 +114,7 @@ void frmBackground::cmdOk_Click() {
     Handle(400000, "cmdOk_Click", [this] {
         // With no entry selected (the background is none of the offered names)
         // the background stays as it is.
-        if (QListWidgetItem* item = lstBackground->currentItem(); item && item->isSelected()) {
-            const QString name = item->text();
-            m_main.Document().ConversationBackground = name;
-            if (auto* editor = qobject_cast<ctlConversEditor*>(m_main.Host().Current())) {
-                editor->SetBackgroundName(name);
-                editor->SetBackgroundImage(BackgroundPicture(m_main.ImagesPath, QStringLiteral("Background Scale "), name));
-            }
-        }
+        if (QListWidgetItem* item = lstBackground->currentItem(); item && item->isSelected()) m_chosen = item->text();
         accept();
     });
 }

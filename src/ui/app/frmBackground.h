@@ -3,21 +3,22 @@
 #include <QDialog>
 #include <QPixmap>
 
+#include "ui/editors/PanelContext.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
 
 namespace talvero {
 
-class frmMain;
 
-// The player background dialog: the 25 backgrounds with a preview. "Ok" makes the
-// chosen one the conversation's background and shows it in the Conversation
-// panel; "Cancel" changes nothing. A new dialog is made each time it is opened.
+// The player background dialog: the 25 backgrounds with a preview. "Ok" accepts
+// the chosen one, which the Conversation panel then makes the conversation's
+// background; "Cancel" changes nothing. A new dialog is made each time it is opened.
 class frmBackground : public QDialog {
     Q_OBJECT
 public:
-    explicit frmBackground(frmMain& main);
+    frmBackground(const PanelContext& context, const QString& currentBackground);
 
     QLabel* lblChoose = nullptr;
     QListWidget* lstBackground = nullptr;
@@ -31,6 +32,9 @@ public:
 
     // The name of the background whose preview is shown (empty when none is).
     QString PreviewName() const { return m_previewName; }
+    // After "Ok": the chosen background, or empty when no entry was selected (the
+    // background is none of the offered names and stays as it is).
+    QString ChosenBackground() const { return m_chosen; }
 
     // A background picture from the images folder: prefix "Background " for the
     // preview, "Background Scale " for the small picture. Null when missing.
@@ -48,7 +52,8 @@ private:
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
     void ShowPreview(const QString& name);
 
-    frmMain& m_main;
+    PanelContext m_ctx;
+    QString m_chosen;
     QString m_previewName;
 };
 

@@ -1,7 +1,8 @@
 #include "ui/app/frmIntro.h"
 
+#include "ui/diag/ErrorReport.h"
+
 #include "ui/app/AppSettings.h"
-#include "ui/app/frmMain.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,7 +22,7 @@ namespace talvero {
 
 template <class Work>
 void frmIntro::Handle(int procedureNumber, const char* procedureName, Work&& work) {
-    RunHandler(m_main, ModuleBase::frmIntro, "Vx_frmIntro", procedureNumber, procedureName, std::forward<Work>(work));
+    RunHandler(m_ctx.errors, ModuleBase::frmIntro, "Vx_frmIntro", procedureNumber, procedureName, std::forward<Work>(work));
 }
 
 namespace {
@@ -33,14 +34,15 @@ QLabel* Picture(QWidget* parent, const QString& file) {
 }
 }  // namespace
 
-frmIntro::frmIntro(frmMain& main) : QDialog(nullptr), m_main(main) {
+frmIntro::frmIntro(const PanelContext& context, Choices choices)
+    : QDialog(nullptr), m_ctx(context), m_choices(std::move(choices)) {
     setObjectName(QStringLiteral("frmIntro"));
     setWindowTitle(QStringLiteral("Talvero"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
     setWindowFlag(Qt::Dialog, true);
     Handle(100000, "Form_Load", [this] {
-        const QString icons = m_main.IconsPath;
+        const QString icons = m_ctx.iconsPath;
         auto* create = new QGroupBox(QStringLiteral("Create a New Conversation using"), this);
         optType[0] = new QRadioButton(QStringLiteral("The Conversation Wizard"), create);
         optType[0]->setToolTip(QStringLiteral("Create a New Conversation with the Wizard"));
@@ -86,7 +88,8 @@ void frmIntro::ShowIntro() {
         move(frame.topLeft());
     }
     show();
-    if (windowHandle() && m_main.windowHandle()) windowHandle()->setTransientParent(m_main.windowHandle());
+    QWidget* main = m_ctx.window.Window();
+    if (windowHandle() && main->windowHandle()) windowHandle()->setTransientParent(main->windowHandle());
     raise();
     activateWindow();
 }
@@ -95,10 +98,10 @@ void frmIntro::OKButton_Click() {
     Handle(300000, "OKButton_Click", [this] {
         hide();
         // The main window must be usable for whatever the author chose.
-        m_main.setEnabled(true);
-        if (optType[0]->isChecked()) m_main.mnuFileWizard_Click();
-        else if (optType[1]->isChecked()) m_main.mnuFileNew_Click();
-        else m_main.mnuFileOpen_Click();
+        m_ctx.window.Window()->setEnabled(true);
+        if (optType[0]->isChecked()) m_choices.wizard();
+        else if (optType[1]->isChecked()) m_choices.blank();
+        else m_choices.open();
         close();
     });
 }
@@ -107,10 +110,10 @@ void frmIntro::FinishIntro() {
     Handle(200000, "Form_Unload", [this] {
         if (m_closed) return;
         m_closed = true;
-        m_main.setEnabled(true);
+        m_ctx.window.Window()->setEnabled(true);
         if (chkDontShow->isChecked()) {
-            m_main.Settings().Write(AppSettings::StartUp, QStringLiteral("SHOWINTRO"), QStringLiteral("0"));
-            m_main.Settings().Sync();
+            m_ctx.settings.Write(AppSettings::StartUp, QStringLiteral("SHOWINTRO"), QStringLiteral("0"));
+            m_ctx.settings.Sync();
         }
     });
 }

@@ -2,20 +2,27 @@
 
 #include <QDialog>
 
+#include "ui/editors/PanelContext.h"
+
+#include <functional>
+
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
 
 namespace talvero {
 
-class frmMain;
 
 // The dialog that offers a first action after start-up: the wizard, a blank
 // conversation or an existing file.
 class frmIntro : public QDialog {
     Q_OBJECT
 public:
-    explicit frmIntro(frmMain& main);
+    // What each of the three options starts.
+    struct Choices {
+        std::function<void()> wizard, blank, open;
+    };
+    frmIntro(const PanelContext& context, Choices choices);
 
     // Selects "The Conversation Wizard" and shows the dialog, not blocking.
     void ShowIntro();
@@ -37,7 +44,8 @@ private:
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
 
-    frmMain& m_main;
+    PanelContext m_ctx;
+    Choices m_choices;
     bool m_closed = false;
 };
 

@@ -1,39 +1,45 @@
 #pragma once
 
-#include "ui/diag/ErrorReport.h"
 #include "core/editing/ConversationTree.h"
-#include "core/model/ConversationDocument.h"
+#include "ui/app/DocumentCommands.h"
+#include "ui/diag/ErrorReport.h"
+#include "ui/editors/PanelContext.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGroupBox;
 class QLabel;
-class QListWidget;
 class QMenu;
-class QPushButton;
-class QTimer;
+class QListWidget;
 class QToolBar;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace talvero {
 
 class AppSettings;
+class CharacterListView;
+class DocumentSession;
 class DragController;
+class EditCommands;
 class EditorHost;
 class TreeImageList;
 class TreeWidgetAdapter;
 class frmIntro;
 
-// The program's one main window: it owns the open conversation and runs the
-// commands of the menus and the toolbar, the life of the document, the tree and
-// character list events and the property panel host.
-class frmMain : public QMainWindow, public DocumentViews, public ErrorReportTarget {
+// The program's one main window: its frames, menus, toolbar and status bar. It
+// owns the open document's session and hands each command to the room that
+// carries it out: document commands, edit commands, the Character list, drag and
+// drop and the property panel host.
+class frmMain : public QMainWindow,
+                public DocumentViews,
+                public ErrorReportTarget,
+                public WindowServices,
+                public DocumentWindow {
     Q_OBJECT
 public:
     // programFolder holds icons/, images/ and _ProjectTemplate/ and ends with a separator.
@@ -43,49 +49,39 @@ public:
     // Shows the window centred and, when the settings ask for it, the intro dialog.
     void ShowAtStartUp();
 
-    // The open document and the operations over it and the tree.
-    ConversationDocument& Document() { return m_doc; }
-    ConversationTree& Ops() { return *m_ops; }
+    DocumentSession& Session() { return *m_session; }
+    ConversationDocument& Document();
+    ConversationTree& Ops();
     TreeWidgetAdapter& Tree() { return *m_tree; }
+    TreeWidgetAdapter& Palette() { return *m_palette; }
     QTreeWidget* ConversationTreeWidget() const { return tvConversation; }
     QTreeWidget* PaletteWidget() const { return tvPalette; }
-    QListWidget* CharacterListWidget() const { return lstCharacters; }
+    QListWidget* CharacterListWidget() const;
+    CharacterListView& Characters() const { return *m_characters; }
+    EditCommands& Edits() const { return *m_edits; }
     EditorHost& Host() const { return *m_host; }
     frmIntro* Intro() const { return m_intro; }
     DragController& Drag() const { return *m_drag; }
-    TreeWidgetAdapter& Palette() { return *m_palette; }
-    AppSettings& Settings() { return m_settings; }
-    UserPrompts& Prompts() override { return m_prompts; }
-
-    // State other parts of the program read and set.
-    bool ErrorOccurred = false;
-    bool RightClickActive = false;
-    QPointer<QObject> RightClickCtrl;
-    bool formLoading = false;
-    int NodeNameAsText = 1;
-    int AltNameAsText = 1;
-    int AsideNameAsText = 1;
-    QString IconsPath;
-    QString ImagesPath;
-    QString templatePath;
-    bool templatesFound = false;
-    QStringList templateFiles;
-    QStringList backgroundFiles;
+    NamePreferences& Names() { return m_names; }
+    const PanelContext& Context() const { return *m_context; }
+    QString ImagesPath() const { return m_imagesPath; }
+    // Panels made from now on take their pictures from this folder.
+    void SetImagesPath(const QString& path);
     QString currentEditorName() const;
-    QString ProgramFolder() const { return m_programFolder; }
+
+    // Set once a failure has been reported: the program is ending.
+    bool ErrorOccurred = false;
 
     // Commands of the menus and the toolbar.
-    void mnuFileNew_Click();
-    void mnuFileOpen_Click();
-    void mnuFileClose_Click();
+    void mnuFileNew_Click() { m_documents->mnuFileNew_Click(); }
+    void mnuFileOpen_Click() { m_documents->mnuFileOpen_Click(); }
+    void mnuFileClose_Click() { m_documents->mnuFileClose_Click(); }
+    void mnuFileSave_Click() { m_documents->mnuFileSave_Click(); }
+    void mnuFileSaveAs_Click() { m_documents->mnuFileSaveAs_Click(); }
     void mnuFileWizard_Click();
     void mnuFilePublish_Click();
     void mnuFileSearch_Click();
-    void mnuFileSave_Click();
-    void mnuFileSaveAs_Click();
     void mnuFileExit_Click();
-    void mnuEditUndo_Click();
-    void mnuEditRedo_Click();
     void mnuEditCut_Click();
     void mnuEditCopy_Click();
     void mnuEditPaste_Click();
@@ -95,17 +91,10 @@ public:
     void mnuControlPlay_Click();
     void mnuControlStop_Click();
     void tbToolBar_ButtonClick(const QString& key);
-
-    // Empties the document after the save question. Returns false when the author
-    // cancelled, or chose to save and then did not, so nothing was cleared.
-    bool ClearFile(bool cancelAvail);
+    bool ClearFile(bool cancelAvail) { return m_documents->ClearFile(cancelAvail); }
 
     // The property panel.
     void LoadControl(const QString& name);
-    void LoadSelectedEditor();
-    void ResetEditMenu();
-    // Pops the Edit menu up over an editor's text field.
-    void OpenContextMenu(QWidget* field, const QPoint& globalPosition);
 
     // Tree events.
     void tvConversation_MouseUp(Qt::MouseButton button, const QPoint& globalPosition = QPoint());
@@ -113,16 +102,7 @@ public:
     void tvConversation_KeyDown(int key);
     void tvConversation_KeyUp(int key);
 
-    // Character list.
-    void cmdCharactersAdd_Click();
-    void cmdCharactersRemove_Click();
-    void lstCharacters_KeyDown(int key);
-    void lstCharacters_MouseUp(Qt::MouseButton button, const QPoint& localPosition);
-    void lstCharacters_Click();
-    // The identifier of the selected Character, or 0.
-    int SelectedCharacterID() const;
-
-    void SetStatusText(const QString& text);
+    void SetStatusText(const QString& text) override;
     QString StatusText() const;
     void launchBrowser(const QString& addressOrPath);
     // The maker's web page (a build setting; an about page beside the program by default).
@@ -131,22 +111,9 @@ public:
     QAction* MenuAction(const QString& name) const;
     QAction* ToolButton(const QString& key) const;
     QAction* ToolButton(int number) const;
-    QMenu* EditMenu() const { return m_editMenu; }
     bool FramesShown() const;
 
-    // DocumentViews.
-    void ShowBlankEditor() override;
-    void CharacterAdded(const Agent& agent) override;
-    void CharacterRemoved(int id) override;
-    void CharactersCleared() override;
-
-    // ErrorReportTarget.
-    QWidget* ReportParent() override { return this; }
-    void SaveAsAfterError() override;
-    void CloseAfterError() override;
-
     static const QString kCaptionAtStart;
-    static const QString kCaptionSuffix;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -154,6 +121,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // DocumentViews.
+    void ShowBlankEditor() override;
+    void CharacterAdded(const Agent& agent) override;
+    void CharacterRemoved(int id) override;
+    void CharacterRenamed(const Agent& agent) override;
+    void CharactersCleared() override;
+    // ErrorReportTarget.
+    QWidget* ReportParent() override { return this; }
+    UserPrompts& Prompts() override { return m_prompts; }
+    void SaveAsAfterError() override;
+    void CloseAfterError() override;
+    // WindowServices.
+    QWidget* Window() override { return this; }
+    void ShowNodeEditor(const QString& key) override;
+    void ShowSelectedNodeEditor() override;
+    void ClearOtherSelections() override;
+    void ShowConversationCaption() override;
+    void ShowOptions() override;
+    void ShowMakerPage() override;
+    void PopupFieldMenu(QWidget* field, const QPoint& globalPosition) override;
+    void RunEditCommand(EditCommand command) override;
+    int SelectedCharacterID() const override;
+    // DocumentWindow.
+    void ShowDocumentFrames(bool open) override;
+    void ShowBlankPanel() override;
+    void SetCaption(const QString& caption) override;
+    void ShowConversationNode(bool highlighted) override;
+    bool HasReportedError() const override { return ErrorOccurred; }
+
     void Form_Load();
     void BuildMenus();
     void BuildToolBar();
@@ -162,52 +158,42 @@ private:
     void BuildPalette();
     void SetFramesShown(bool shown);
     void SetDocumentState(bool open, bool playing = false);
-    void SetCaptionForConversation();
-    void ShowSelectedNodeEditor(const QString& key);
-    void AfterDocumentOpened();
-    bool SaveToChosenFile();
-    void RemoveSelectedCharacter();
-    void PopupEditMenu(const QPoint& globalPosition);
-    void SelectCharacterEntry(int row);
-    enum class Aim { None, Tree, List, Field };
-    Aim AimedControl(QWidget** field) const;
-    void CopyOrCut(bool cut);
+    void LoadSelectedEditor();
+    void ShowCharacterEditor();
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
 
     UserPrompts& m_prompts;
     AppSettings& m_settings;
     QString m_programFolder;
+    QString m_iconsPath;
+    QString m_imagesPath;
+    NamePreferences m_names;
 
-    ConversationDocument m_doc;
     std::unique_ptr<TreeImageList> m_images;
     std::unique_ptr<TreeWidgetAdapter> m_tree;
     std::unique_ptr<TreeWidgetAdapter> m_palette;
-    std::unique_ptr<ConversationTree> m_ops;
+    std::unique_ptr<DocumentSession> m_session;
+    std::optional<PanelContext> m_context;
+    std::unique_ptr<DocumentCommands> m_documents;
+    std::unique_ptr<EditCommands> m_edits;
 
     QGroupBox* fraPalette = nullptr;
-    QGroupBox* fraCharacters = nullptr;
     QGroupBox* fraConversation = nullptr;
     QGroupBox* fraEditObject = nullptr;
     QTreeWidget* tvPalette = nullptr;
     QTreeWidget* tvConversation = nullptr;
-    QListWidget* lstCharacters = nullptr;
-    QPushButton* cmdCharactersAdd = nullptr;
-    QPushButton* cmdCharactersRemove = nullptr;
+    CharacterListView* m_characters = nullptr;
     EditorHost* m_host = nullptr;
     QToolBar* tbToolBar = nullptr;
     QMenu* m_editMenu = nullptr;
     QLabel* m_statusText = nullptr;
-    QLabel* m_statusDate = nullptr;
-    QLabel* m_statusTime = nullptr;
-    QTimer* m_clock = nullptr;
     std::map<QString, QAction*> m_menuActions;
     std::map<QString, QAction*> m_toolKeys;
     std::vector<QAction*> m_toolNumbers;  // index 0 is button 1
     frmIntro* m_intro = nullptr;
     DragController* m_drag = nullptr;
     bool m_closing = false;
-    bool m_selectingCharacter = false;
 };
 
 }  // namespace talvero

@@ -1,7 +1,8 @@
 #include "ui/app/frmOptions.h"
 
+#include "ui/diag/ErrorReport.h"
+
 #include "ui/app/AppSettings.h"
-#include "ui/app/frmMain.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -17,10 +18,10 @@ namespace talvero {
 
 template <class Work>
 void frmOptions::Handle(int procedureNumber, const char* procedureName, Work&& work) {
-    RunHandler(m_main, ModuleBase::frmOptions, "Vx_frmOptions", procedureNumber, procedureName, std::forward<Work>(work));
+    RunHandler(m_ctx.errors, ModuleBase::frmOptions, "Vx_frmOptions", procedureNumber, procedureName, std::forward<Work>(work));
 }
 
-frmOptions::frmOptions(frmMain& main) : QDialog(&main), m_main(main) {
+frmOptions::frmOptions(const PanelContext& context) : QDialog(context.window.Window()), m_ctx(context) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);
@@ -58,9 +59,9 @@ frmOptions::frmOptions(frmMain& main) : QDialog(&main), m_main(main) {
         layout->addWidget(tbsOptions);
         layout->addLayout(buttons);
 
-        chkNodeNameAsTxt->setChecked(m_main.NodeNameAsText == 1);
-        chkAltNameAsTxt->setChecked(m_main.AltNameAsText == 1);
-        chkAsideNameAsTxt->setChecked(m_main.AsideNameAsText == 1);
+        chkNodeNameAsTxt->setChecked(m_ctx.names.NodeNameAsText == 1);
+        chkAltNameAsTxt->setChecked(m_ctx.names.AltNameAsText == 1);
+        chkAsideNameAsTxt->setChecked(m_ctx.names.AsideNameAsText == 1);
         cmdApply->setEnabled(false);
         setFixedSize(sizeHint());
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -87,14 +88,14 @@ void frmOptions::Store() {
         int* value;
         const char* key;
     };
-    const Preference preferences[] = {{chkNodeNameAsTxt, &m_main.NodeNameAsText, "NODENAMEASTEXT"},
-                                      {chkAltNameAsTxt, &m_main.AltNameAsText, "ALTNAMEASTEXT"},
-                                      {chkAsideNameAsTxt, &m_main.AsideNameAsText, "ASIDENAMEASTEXT"}};
+    const Preference preferences[] = {{chkNodeNameAsTxt, &m_ctx.names.NodeNameAsText, "NODENAMEASTEXT"},
+                                      {chkAltNameAsTxt, &m_ctx.names.AltNameAsText, "ALTNAMEASTEXT"},
+                                      {chkAsideNameAsTxt, &m_ctx.names.AsideNameAsText, "ASIDENAMEASTEXT"}};
     for (const Preference& p : preferences) {
         *p.value = p.box->isChecked() ? 1 : 0;
-        m_main.Settings().Write(AppSettings::StartUp, QLatin1String(p.key), QString::number(*p.value));
+        m_ctx.settings.Write(AppSettings::StartUp, QLatin1String(p.key), QString::number(*p.value));
     }
-    m_main.Settings().Sync();
+    m_ctx.settings.Sync();
 }
 
 void frmOptions::cmdApply_Click() {

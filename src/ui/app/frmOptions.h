@@ -2,19 +2,20 @@
 
 #include <QDialog>
 
+#include "ui/editors/PanelContext.h"
+
 class QCheckBox;
 class QPushButton;
 class QTabWidget;
 
 namespace talvero {
 
-class frmMain;
 
 // Tools > Options: the three name preferences, stored on OK and Apply.
 class frmOptions : public QDialog {
     Q_OBJECT
 public:
-    explicit frmOptions(frmMain& main);
+    explicit frmOptions(const PanelContext& context);
 
     QCheckBox* chkNodeNameAsTxt = nullptr;
     QCheckBox* chkAltNameAsTxt = nullptr;
@@ -36,7 +37,7 @@ private:
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
 
-    frmMain& m_main;
+    PanelContext m_ctx;
 };
 
 }  // namespace talvero

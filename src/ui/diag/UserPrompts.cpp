@@ -87,4 +87,38 @@ void QtUserPrompts::SetClipboardText(const QString& text) { QApplication::clipbo
 void QtUserPrompts::ClearClipboard() { QApplication::clipboard()->clear(); }
 void QtUserPrompts::PopupMenu(QMenu& menu, const QPoint& globalPosition) { menu.exec(globalPosition); }
 
+bool ConfirmOkCancel(UserPrompts& prompts, QWidget* parent, const QString& title, const QString& text) {
+    PromptMessage question;
+    question.title = title;
+    question.text = text;
+    question.buttons = PromptButtons::OkCancel;
+    question.defaultAnswer = PromptAnswer::Cancel;
+    return prompts.Message(parent, question) == PromptAnswer::Ok;
+}
+
+PromptAnswer AskYesNo(UserPrompts& prompts, QWidget* parent, const QString& title, const QString& text,
+                      bool cancelAvail) {
+    PromptMessage question;
+    question.title = title;
+    question.text = text;
+    question.buttons = cancelAvail ? PromptButtons::YesNoCancel : PromptButtons::YesNo;
+    question.defaultAnswer = PromptAnswer::Yes;
+    return prompts.Message(parent, question);
+}
+
+void ShowErrorNotice(UserPrompts& prompts, QWidget* parent, const QString& text) {
+    PromptMessage message;
+    message.title = QStringLiteral("Talvero");
+    message.text = text;
+    message.icon = PromptIcon::Error;
+    prompts.Message(parent, message);
+}
+
+void ShowPlainNotice(UserPrompts& prompts, QWidget* parent, const QString& text) {
+    PromptMessage message;
+    message.title = QStringLiteral("Talvero");
+    message.text = text;
+    prompts.Message(parent, message);
+}
+
 }  // namespace talvero

@@ -54,6 +54,17 @@ public:
     void PopupMenu(QMenu& menu, const QPoint& globalPosition) override;
 };
 
+// The questions and notices the program asks in the same form everywhere.
+// "OK" or "Cancel", Cancel by default: true when the author chose OK.
+bool ConfirmOkCancel(UserPrompts& prompts, QWidget* parent, const QString& title, const QString& text);
+// "Yes", "No" and, when cancelAvail, "Cancel", Yes by default.
+PromptAnswer AskYesNo(UserPrompts& prompts, QWidget* parent, const QString& title, const QString& text,
+                      bool cancelAvail);
+// A notice with the error icon under the program's title.
+void ShowErrorNotice(UserPrompts& prompts, QWidget* parent, const QString& text);
+// A notice without an icon under the program's title.
+void ShowPlainNotice(UserPrompts& prompts, QWidget* parent, const QString& text);
+
 // Turns a filter written as "Description (*.ext)|*.ext" into Qt's form.
 QString QtFileFilter(const QString& filter);
 

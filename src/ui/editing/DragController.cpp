@@ -1,6 +1,8 @@
 #include "ui/editing/DragController.h"
 
-#include "ui/app/frmMain.h"
+#include "core/session/DocumentSession.h"
+#include "ui/diag/ErrorReport.h"
+#include "ui/diag/UserPrompts.h"
 #include "core/editing/DropRules.h"
 #include "ui/editing/TreeImageList.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -19,9 +21,9 @@ namespace {
 const char* kModule = "Vx_frmMain";
 }
 
-DragController::DragController(frmMain& main, QTreeWidget& palette, TreeWidgetAdapter& paletteTree,
+DragController::DragController(const PanelContext& context, QTreeWidget& palette, TreeWidgetAdapter& paletteTree,
                                QTreeWidget& conversation, TreeWidgetAdapter& conversationTree)
-    : QObject(&main), m_main(main), m_paletteWidget(palette), m_palette(paletteTree), m_conversationWidget(conversation),
+    : QObject(context.window.Window()), m_ctx(context), m_paletteWidget(palette), m_palette(paletteTree), m_conversationWidget(conversation),
       m_conversation(conversationTree) {
     for (QTreeWidget* tree : {&m_paletteWidget, &m_conversationWidget}) {
         tree->viewport()->installEventFilter(this);
@@ -83,7 +85,7 @@ bool DragController::eventFilter(QObject* watched, QEvent* event) {
 
 void DragController::MouseDown(QTreeWidget& tree, Qt::MouseButton button, const QPoint& position) {
     const int number = ProcedureBase(tree, 3500000, 4200000);
-    RunHandler(m_main, ModuleBase::frmMain, kModule, number, "MouseDown", [&] {
+    RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, number, "MouseDown", [&] {
         if (button != Qt::LeftButton) return;
         dragStartKey = AdapterOf(tree).HitTest(position);
         if (&tree == &m_paletteWidget && !dragStartKey.isEmpty()) m_palette.SetSelectedKey(dragStartKey);
@@ -92,14 +94,14 @@ void DragController::MouseDown(QTreeWidget& tree, Qt::MouseButton button, const 
 
 void DragController::MouseMove(QTreeWidget& tree, Qt::MouseButtons buttons, const QPoint& position) {
     const int number = ProcedureBase(tree, 3600000, 4300000);
-    RunHandler(m_main, ModuleBase::frmMain, kModule, number, "MouseMove", [&] {
+    RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, number, "MouseMove", [&] {
         if ((buttons & Qt::LeftButton) && !dragActive && !m_refusedDragShown) {
             const QString key = AdapterOf(tree).HitTest(position);
             if (!key.isEmpty() && key == dragStartKey) {
                 StartDrag(tree, key);
             } else {
                 dragStartKey.clear();
-                m_main.SetStatusText(QString());
+                m_ctx.window.SetStatusText(QString());
             }
             return;
         }
@@ -107,7 +109,7 @@ void DragController::MouseMove(QTreeWidget& tree, Qt::MouseButtons buttons, cons
             QPoint local;
             QTreeWidget* target = TreeAt(tree, position, &local);
             if (target) {
-                RunHandler(m_main, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3900000, 4500000), "DragOver",
+                RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3900000, 4500000), "DragOver",
                            [&] { DragOver(*target, AdapterOf(*target).HitTest(local)); });
             }
             return;
@@ -130,7 +132,7 @@ void DragController::MouseUp(QTreeWidget& tree, Qt::MouseButton button, const QP
         Reset();
         return;
     }
-    RunHandler(m_main, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3800000, 4400000), "DragDrop",
+    RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3800000, 4400000), "DragDrop",
                [&] { Drop(*target); });
 }
 
@@ -138,7 +140,7 @@ void DragController::StartDrag(QTreeWidget& tree, const QString& key) {
     if (!CanStartDrag(key)) {
         m_refusedDragShown = true;
         ShowPointer(DragIcon::NoDrop);
-        m_main.SetStatusText(CannotDragText());
+        m_ctx.window.SetStatusText(CannotDragText());
         return;
     }
     // The dragged node becomes its tree's selected node; the panel stays as it is.
@@ -157,42 +159,42 @@ void DragController::DragOver(QTreeWidget& target, const QString& key) {
     if (&target == &m_paletteWidget) {
         dropAllowed = false;
         ShowPointer(DragIcon::NoDrop);
-        m_main.SetStatusText(kPaletteDropText);
+        m_ctx.window.SetStatusText(kPaletteDropText);
         return;
     }
-    const QString verdict = DropVerdict(m_main.Ops(), dragKey, key);
+    const QString verdict = DropVerdict(m_ctx.session.Ops(), dragKey, key);
     dropAllowed = IsDropAllowed(verdict);
     ShowPointer(verdict);
-    m_main.SetStatusText(DragOverText(m_main.Ops(), dragKey, key, dropAllowed));
+    m_ctx.window.SetStatusText(DragOverText(m_ctx.session.Ops(), dragKey, key, dropAllowed));
 }
 
 void DragController::Drop(QTreeWidget& target) {
     const QString targetKey = AdapterOf(target).DropHighlightKey();
     if (!dropAllowed || targetKey.isEmpty() || &target != &m_conversationWidget) {
-        m_main.SetStatusText(QString());
+        m_ctx.window.SetStatusText(QString());
         Reset();
         return;
     }
     const QString dragged = dragKey;
     HidePointer();
-    const DropResult result = PerformDrop(m_main.Ops(), dragged, targetKey, [this, dragged] {
+    const DropResult result = PerformDrop(m_ctx.session.Ops(), dragged, targetKey, [this, dragged] {
         PromptMessage question;
         question.title = kMoveQuestionTitle;
         question.text = MoveQuestionTextFor(dragged);
         question.buttons = PromptButtons::YesNoCancel;
         question.defaultAnswer = PromptAnswer::Yes;
-        switch (m_main.Prompts().Message(&m_main, question)) {
+        switch (m_ctx.prompts.Message(m_ctx.window.Window(), question)) {
         case PromptAnswer::Yes: return Answer::Yes;
         case PromptAnswer::No: return Answer::No;
         default: return Answer::Cancel;
         }
     });
-    m_main.SetStatusText(result.statusText);
+    m_ctx.window.SetStatusText(result.statusText);
     if (result.performed && !result.newKey.isEmpty()) {
         m_conversation.EnsureVisible(result.newKey);
         m_conversationWidget.setFocus();
         m_conversation.SetSelectedKey(result.newKey);
-        m_main.tvConversation_MouseUp(Qt::LeftButton);
+        m_ctx.window.ShowSelectedNodeEditor();
     }
     Reset();
 }
@@ -209,7 +211,7 @@ void DragController::Reset() {
 }
 
 void DragController::ShowPointer(const QString& name) {
-    const QString file = m_main.IconsPath + name + QStringLiteral(".ico");
+    const QString file = m_ctx.iconsPath + name + QStringLiteral(".ico");
     QPixmap picture;
     if (QFileInfo::exists(file)) picture = QIcon(file).pixmap(32, 32);
     if (picture.isNull()) picture = TreeImageList().Icon(name).pixmap(32, 32);

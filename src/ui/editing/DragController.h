@@ -4,12 +4,13 @@
 #include <QPoint>
 #include <QString>
 
+#include "ui/editors/PanelContext.h"
+
 class QCursor;
 class QTreeWidget;
 
 namespace talvero {
 
-class frmMain;
 class TreeWidgetAdapter;
 
 // Drag and drop with the left mouse button from the palette onto the conversation
@@ -19,7 +20,7 @@ class TreeWidgetAdapter;
 class DragController : public QObject {
     Q_OBJECT
 public:
-    DragController(frmMain& main, QTreeWidget& palette, TreeWidgetAdapter& paletteTree, QTreeWidget& conversation,
+    DragController(const PanelContext& context, QTreeWidget& palette, TreeWidgetAdapter& paletteTree, QTreeWidget& conversation,
                    TreeWidgetAdapter& conversationTree);
     ~DragController() override;
 
@@ -53,7 +54,7 @@ private:
     void SetPointer(const QCursor& cursor, const QString& name);
     void HidePointer();
 
-    frmMain& m_main;
+    PanelContext m_ctx;
     QTreeWidget& m_paletteWidget;
     TreeWidgetAdapter& m_palette;
     QTreeWidget& m_conversationWidget;

@@ -1,6 +1,6 @@
 #include "ui/editors/EditorPanel.h"
 
-#include "ui/app/frmMain.h"
+#include "core/session/DocumentSession.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "core/model/Keys.h"
 
@@ -10,18 +10,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace talvero {
 
-EditorPanel::EditorPanel(frmMain& main, QWidget* parent, const QString& title, int moduleBase, const char* moduleName)
-    : QWidget(parent), m_main(main), m_errorTarget(main), m_moduleBase(moduleBase), m_moduleName(moduleName),
+EditorPanel::EditorPanel(const PanelContext& context, QWidget* parent, const QString& title, int moduleBase, const char* moduleName)
+    : QWidget(parent), m_ctx(context), m_moduleBase(moduleBase), m_moduleName(moduleName),
       m_body(new QVBoxLayout(this)) {
     m_body->setContentsMargins(8, 4, 8, 4);
     m_body->setSpacing(3);
@@ -82,7 +82,7 @@ QLabel* EditorPanel::AddPreferenceLink(int procedureNumber, const char* procedur
     link->setObjectName(QStringLiteral("lblName"));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link, &QLabel::linkActivated, this, [this, procedureNumber, procedureName] {
-        Handle(procedureNumber, procedureName, [this] { m_main.mnuToolsOptions_Click(); });
+        Handle(procedureNumber, procedureName, [this] { m_ctx.window.ShowOptions(); });
     });
     return link;
 }
@@ -119,7 +119,7 @@ void EditorPanel::AddLogo(int procedureNumber, const char* procedureName) {
     m_body->addSpacing(6);
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("imgLogo"));
-    const QPixmap mark = QIcon(m_main.IconsPath + QStringLiteral("talvero.png")).pixmap(20, 20);
+    const QPixmap mark = QIcon(m_ctx.iconsPath + QStringLiteral("talvero.png")).pixmap(20, 20);
     logo->setText(QStringLiteral("<span style='color:#1f3b63; font-weight:600'>Talvero</span>"));
     auto* row = new QHBoxLayout;
     auto* markLabel = new QLabel(this);
@@ -167,7 +167,7 @@ bool EditorPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched->property("logoNumber").isValid() && event->type() == QEvent::MouseButtonRelease) {
         const int number = watched->property("logoNumber").toInt();
         const QByteArray name = watched->property("logoName").toString().toLatin1();
-        Handle(number, name.constData(), [this] { m_main.mnuViewWebBrowser_Click(); });
+        Handle(number, name.constData(), [this] { m_ctx.window.ShowMakerPage(); });
         return true;
     }
     QObject* fieldObject = watched;
@@ -178,25 +178,25 @@ bool EditorPanel::eventFilter(QObject* watched, QEvent* event) {
         // know copied objects and Characters; the field's own would paste them raw.
         if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            void (frmMain::*command)() = nullptr;
-            if (key->matches(QKeySequence::Paste)) command = &frmMain::mnuEditPaste_Click;
-            else if (key->matches(QKeySequence::Copy)) command = &frmMain::mnuEditCopy_Click;
-            else if (key->matches(QKeySequence::Cut)) command = &frmMain::mnuEditCut_Click;
+            std::optional<EditCommand> command;
+            if (key->matches(QKeySequence::Paste)) command = EditCommand::Paste;
+            else if (key->matches(QKeySequence::Copy)) command = EditCommand::Copy;
+            else if (key->matches(QKeySequence::Cut)) command = EditCommand::Cut;
             if (command) {
                 event->accept();
-                if (event->type() == QEvent::KeyPress) (m_main.*command)();
+                if (event->type() == QEvent::KeyPress) m_ctx.window.RunEditCommand(*command);
                 return true;
             }
         }
         if (event->type() == QEvent::FocusIn && w.focusNumber) {
             Handle(w.focusNumber, w.focusName, [this] {
-                m_main.Tree().SetDropHighlightKey(m_main.Tree().SelectedKey());
+                m_ctx.tree.SetDropHighlightKey(m_ctx.tree.SelectedKey());
             });
         } else if (event->type() == QEvent::MouseButtonRelease && w.mouseUpNumber &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
             const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
             QWidget* field = w.field;
-            Handle(w.mouseUpNumber, w.mouseUpName, [this, field, global] { m_main.OpenContextMenu(field, global); });
+            Handle(w.mouseUpNumber, w.mouseUpName, [this, field, global] { m_ctx.window.PopupFieldMenu(field, global); });
             return true;
         } else if (event->type() == QEvent::ContextMenu && w.mouseUpNumber) {
             return true;
@@ -206,7 +206,7 @@ bool EditorPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QPixmap EditorPanel::Picture(const QString& prefix, int id) const {
-    const QString file = m_main.ImagesPath + prefix + QString::number(id) + QStringLiteral(".bmp");
+    const QString file = m_ctx.imagesPath + prefix + QString::number(id) + QStringLiteral(".bmp");
     return QFileInfo::exists(file) ? QPixmap(file) : QPixmap();
 }
 
@@ -243,7 +243,7 @@ QPixmap EditorPanel::BuiltInPicture(const QSize& size) {
     return pixmap;
 }
 
-const Agent* EditorPanel::FindAgent(int id) const { return m_main.Document().Agents.Find(id); }
+const Agent* EditorPanel::FindAgent(int id) const { return m_ctx.session.Document().Agents.Find(id); }
 
 int EditorPanel::FillCharacterList(QComboBox* list, int agentID) const {
     list->clear();
@@ -252,11 +252,9 @@ int EditorPanel::FillCharacterList(QComboBox* list, int agentID) const {
         list->addItem(kNoneSelected, 0);
         selected = 0;
     }
-    QListWidget* characters = m_main.CharacterListWidget();
-    for (int row = 0; row < characters->count(); ++row) {
-        const int id = characters->item(row)->data(Qt::UserRole).toInt();
-        list->addItem(characters->item(row)->text(), id);
-        if (agentID != 0 && id == agentID) selected = list->count() - 1;
+    for (const Agent& character : m_ctx.session.Document().Agents) {
+        list->addItem(character.txtName, character.objectID);
+        if (agentID != 0 && character.objectID == agentID) selected = list->count() - 1;
     }
     list->setCurrentIndex(selected);
     return selected;
@@ -266,15 +264,10 @@ void EditorPanel::DropNoneEntry(QComboBox* list) {
     if (list->count() > 0 && list->itemData(0).toInt() == 0 && list->itemText(0) == kNoneSelected) list->removeItem(0);
 }
 
-QString EditorPanel::SelectedKey() const { return m_main.Tree().SelectedKey(); }
+QString EditorPanel::SelectedKey() const { return m_ctx.tree.SelectedKey(); }
 
 int EditorPanel::SelectedId() const { return GetIDFromKey(SelectedKey()); }
 
-void EditorPanel::GoToNode(const QString& key) {
-    m_main.ConversationTreeWidget()->setFocus();
-    m_main.Tree().SetSelectedKey(key);
-    m_main.Tree().EnsureVisible(key);
-    m_main.tvConversation_MouseUp(Qt::LeftButton);
-}
+void EditorPanel::GoToNode(const QString& key) { m_ctx.window.ShowNodeEditor(key); }
 
 }  // namespace talvero

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/diag/ErrorReport.h"
+#include "ui/editors/PanelContext.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -17,7 +18,6 @@ namespace talvero {
 // The first entry of a list while no Character, picture or comment is chosen.
 inline const QString kNoneSelected = QStringLiteral("<none selected>");
 
-class frmMain;
 struct Agent;
 
 // What every property panel shares: its title, the logo that opens the maker's
@@ -27,7 +27,7 @@ struct Agent;
 class EditorPanel : public QWidget {
     Q_OBJECT
 public:
-    EditorPanel(frmMain& main, QWidget* parent, const QString& title, int moduleBase, const char* moduleName);
+    EditorPanel(const PanelContext& context, QWidget* parent, const QString& title, int moduleBase, const char* moduleName);
     ~EditorPanel() override;
 
     // The panel's field that has the keyboard focus (the Edit menu acts on it).
@@ -36,7 +36,7 @@ public:
 protected:
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work) {
-        RunHandler(m_errorTarget, m_moduleBase, m_moduleName, procedureNumber, procedureName,
+        RunHandler(m_ctx.errors, m_moduleBase, m_moduleName, procedureNumber, procedureName,
                    std::forward<Work>(work));
     }
 
@@ -72,7 +72,7 @@ protected:
     // The Character with this identifier, or nullptr.
     const Agent* FindAgent(int id) const;
     // Fills a Character list: "<none selected>" first when agentID is 0, then the
-    // entries of the main window's character list. Returns the selected row.
+    // document's Characters in their order. Returns the selected row.
     int FillCharacterList(QComboBox* list, int agentID) const;
     // Once a Character is chosen the list no longer offers "<none selected>".
     static void DropNoneEntry(QComboBox* list);
@@ -84,7 +84,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    frmMain& m_main;
+    PanelContext m_ctx;
     bool m_loading = true;
 
 private:
@@ -97,7 +97,6 @@ private:
     };
     Watch& WatchOf(QWidget* field);
 
-    ErrorReportTarget& m_errorTarget;
     int m_moduleBase;
     const char* m_moduleName;
     QVBoxLayout* m_body;

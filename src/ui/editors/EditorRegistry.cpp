@@ -9,15 +9,15 @@
 
 namespace talvero {
 
-void RegisterEditors(EditorHost& host, frmMain& main) {
-    host.Register(EditorName::Node, [&main](QWidget* parent) { return new ctlNodeEditor(main, parent); });
-    host.Register(EditorName::NodeShort, [&main](QWidget* parent) { return new ctlNodeShortEditor(main, parent); });
-    host.Register(EditorName::Alt, [&main](QWidget* parent) { return new ctlAltEditor(main, parent); });
-    host.Register(EditorName::AltShort, [&main](QWidget* parent) { return new ctlAltShortEditor(main, parent); });
-    host.Register(EditorName::Convers, [&main](QWidget* parent) { return new ctlConversEditor(main, parent); });
-    host.Register(EditorName::Agent, [&main](QWidget* parent) { return new ctlAgentEditor(main, parent); });
-    host.Register(EditorName::Aside, [&main](QWidget* parent) { return new ctlAsideEditor(main, parent); });
-    host.Register(EditorName::AsideShort, [&main](QWidget* parent) { return new ctlAsideShortEditor(main, parent); });
+void RegisterEditors(EditorHost& host, const PanelContext& context) {
+    host.Register(EditorName::Node, [&context](QWidget* parent) { return new ctlNodeEditor(context, parent); });
+    host.Register(EditorName::NodeShort, [&context](QWidget* parent) { return new ctlNodeShortEditor(context, parent); });
+    host.Register(EditorName::Alt, [&context](QWidget* parent) { return new ctlAltEditor(context, parent); });
+    host.Register(EditorName::AltShort, [&context](QWidget* parent) { return new ctlAltShortEditor(context, parent); });
+    host.Register(EditorName::Convers, [&context](QWidget* parent) { return new ctlConversEditor(context, parent); });
+    host.Register(EditorName::Agent, [&context](QWidget* parent) { return new ctlAgentEditor(context, parent); });
+    host.Register(EditorName::Aside, [&context](QWidget* parent) { return new ctlAsideEditor(context, parent); });
+    host.Register(EditorName::AsideShort, [&context](QWidget* parent) { return new ctlAsideShortEditor(context, parent); });
 }
 
 }  // namespace talvero

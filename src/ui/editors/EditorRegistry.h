@@ -3,9 +3,10 @@
 namespace talvero {
 
 class EditorHost;
-class frmMain;
+struct PanelContext;
 
 // Makes every property panel known to the host by its name.
-void RegisterEditors(EditorHost& host, frmMain& main);
+// The context must outlive the host.
+void RegisterEditors(EditorHost& host, const PanelContext& context);
 
 }  // namespace talvero

@@ -1,6 +1,6 @@
 #include "ui/editors/ctlAgentEditor.h"
 
-#include "ui/app/frmMain.h"
+#include "core/session/DocumentSession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,8 +35,8 @@ const std::array<CharacterPicture, 10>& ctlAgentEditor::CharacterPictures() {
     return pictures;
 }
 
-ctlAgentEditor::ctlAgentEditor(frmMain& main, QWidget* parent)
-    : EditorPanel(main, parent, QStringLiteral("Character"), ModuleBase::ctlAgentEditor, kModule) {
+ctlAgentEditor::ctlAgentEditor(const PanelContext& context, QWidget* parent)
+    : EditorPanel(context, parent, QStringLiteral("Character"), ModuleBase::ctlAgentEditor, kModule) {
     setObjectName(QStringLiteral("ctlAgentEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
         txtName = AddLineField(QStringLiteral("Name:"), QStringLiteral("The Character Name"));
@@ -59,12 +59,7 @@ ctlAgentEditor::ctlAgentEditor(frmMain& main, QWidget* parent)
 
         WatchContextMenu(txtName, 300000, "txtName_MouseUp");
 
-        QListWidget* characters = m_main.CharacterListWidget();
-        const QList<QListWidgetItem*> selected = characters->selectedItems();
-        if (!selected.isEmpty()) {
-            m_entryRow = characters->row(selected.first());
-            m_agent = m_main.Document().Agents.Find(selected.first()->data(Qt::UserRole).toInt());
-        }
+        m_agent = m_ctx.session.Document().Agents.Find(m_ctx.window.SelectedCharacterID());
         if (!m_agent) {
             // No Character is selected: nothing to edit.
             txtName->setEnabled(false);
@@ -109,12 +104,7 @@ void ctlAgentEditor::ShowCharacterPicture(int characterID) {
 void ctlAgentEditor::txtName_Change() {
     if (m_loading || !m_agent) return;
     Handle(200000, "txtName_Change", [this] {
-        const QString name = txtName->text();
-        QListWidget* characters = m_main.CharacterListWidget();
-        if (QListWidgetItem* entry = characters->item(m_entryRow);
-            entry && entry->data(Qt::UserRole).toInt() == m_agent->objectID)
-            entry->setText(name);
-        m_agent->txtName = name;
+        m_ctx.session.RenameCharacter(*m_agent, txtName->text());
     });
 }
 

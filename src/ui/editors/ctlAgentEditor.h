@@ -23,7 +23,7 @@ struct CharacterPicture {
 class ctlAgentEditor : public EditorPanel {
     Q_OBJECT
 public:
-    ctlAgentEditor(frmMain& main, QWidget* parent);
+    ctlAgentEditor(const PanelContext& context, QWidget* parent);
     ~ctlAgentEditor() override;
 
     QLineEdit* txtName = nullptr;
@@ -42,7 +42,6 @@ private:
     void ShowCharacterPicture(int characterID);
 
     Agent* m_agent = nullptr;
-    int m_entryRow = -1;  // the Character's entry in the main window's character list
 };
 
 }  // namespace talvero

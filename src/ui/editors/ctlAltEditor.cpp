@@ -1,6 +1,7 @@
 #include "ui/editors/ctlAltEditor.h"
 
-#include "ui/app/frmMain.h"
+#include "core/session/DocumentSession.h"
+#include "ui/diag/UserPrompts.h"
 #include "core/editing/NameFromText.h"
 #include "core/editing/TreeIcons.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -40,8 +41,8 @@ const QString ctlAltEditor::kChosenCommentDeleted = QStringLiteral(
     "The chosen Character Comment was deleted with the old Next Comment, so this Learner Response now has no Next "
     "Comment.");
 
-ctlAltEditor::ctlAltEditor(frmMain& main, QWidget* parent)
-    : EditorPanel(main, parent, QStringLiteral("Learner Response"), ModuleBase::ctlAltEditor, kModule) {
+ctlAltEditor::ctlAltEditor(const PanelContext& context, QWidget* parent)
+    : EditorPanel(context, parent, QStringLiteral("Learner Response"), ModuleBase::ctlAltEditor, kModule) {
     setObjectName(QStringLiteral("ctlAltEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
         txtName = AddLineField(QStringLiteral("Name: "), QStringLiteral("The Learner Response Name"));
@@ -71,11 +72,11 @@ ctlAltEditor::ctlAltEditor(frmMain& main, QWidget* parent)
         WatchFocus(txtComment, 500000, "txtComment_GotFocus");
         WatchContextMenu(txtComment, 700000, "txtComment_MouseUp");
 
-        const ConversationDocument& doc = m_main.Document();
+        const ConversationDocument& doc = m_ctx.session.Document();
         m_response = &doc.alternatives.Item(SelectedId());
         txtName->setText(m_response->txtName);
         txtComment->setPlainText(ToFieldText(m_response->txtText));
-        txtName->setEnabled(m_main.AltNameAsText != 1);
+        txtName->setEnabled(m_ctx.names.AltNameAsText != 1);
 
         const bool hasNext = m_response->toNodeID != 0;
         ShowLinkButtons(hasNext);
@@ -124,32 +125,14 @@ void ctlAltEditor::ShowLinkButtons(bool hasNext) {
 
 QString ctlAltEditor::ResponseKey() const { return BuildConversationKey(TypeLetter::Alternative, m_response->objectID); }
 
-QString ctlAltEditor::AddShortcutTo(int commentId) {
-    const QString key = m_main.Ops().AddNodeNoduleShort(ResponseKey(), BuildConversationKey(TypeLetter::Nodule, commentId), 0,
-                                                        QString(), false, false);
-    m_main.Tree().EnsureVisible(key);
-    return key;
-}
-
-int ctlAltEditor::OwnShortcut() const {
-    for (const NoduleShort& s : m_main.Document().noduleShorts)
-        if (s.parentID == m_response->objectID && s.parentType == TypeLetter::Alternative) return s.objectID;
-    return 0;
-}
-
 bool ctlAltEditor::ConfirmDeletion(const QString& text) {
-    PromptMessage question;
-    question.title = QStringLiteral("Delete Character Comment");
-    question.text = text;
-    question.buttons = PromptButtons::OkCancel;
-    question.defaultAnswer = PromptAnswer::Cancel;
-    return m_main.Prompts().Message(&m_main, question) == PromptAnswer::Ok;
+    return ConfirmOkCancel(m_ctx.prompts, m_ctx.window.Window(), QStringLiteral("Delete Character Comment"), text);
 }
 
 void ctlAltEditor::txtName_Change() {
     if (m_loading || !m_response) return;
     Handle(300000, "txtName_Change", [this] {
-        m_main.Ops().RenameAlternative(*m_response, txtName->text());
+        m_ctx.session.Ops().RenameAlternative(*m_response, txtName->text());
     });
 }
 
@@ -157,22 +140,30 @@ void ctlAltEditor::txtComment_Change() {
     if (m_loading || !m_response) return;
     Handle(600000, "txtComment_Change", [this] {
         m_response->txtText = FromFieldText(txtComment->toPlainText());
-        if (m_main.AltNameAsText == 1) txtName->setText(NameFromText(m_response->txtText));
+        if (m_ctx.names.AltNameAsText == 1) txtName->setText(NameFromText(m_response->txtText));
     });
 }
 
 void ctlAltEditor::cbxNextComment_Click() {
     if (m_loading || !m_response) return;
     Handle(800000, "cbxNextComment_Click", [this] {
-        // Everything needed is read now: the removals below replace this panel.
+        // Everything needed is read now: a deletion below replaces this panel.
         const int chosen = cbxNextComment->currentData().toInt();
         Alternative& response = *m_response;
         if (chosen == response.toNodeID) return;
-        ConversationTree& ops = m_main.Ops();
+        const bool hadNone = response.toNodeID == 0;
+        if (DocumentSession::NextCommentIsOwned(response) && !ConfirmDeletion(kChangeQuestion)) {
+            cbxNextComment->setCurrentIndex(m_currentEntry);
+            return;
+        }
         const QString responseKey = ResponseKey();
-        if (response.toNodeID == 0) {
+        const DocumentSession::NextCommentChange change = m_ctx.session.SetNextComment(response, chosen);
+        if (!change.changed) return;
+        if (!change.shortcutKey.isEmpty()) m_ctx.tree.EnsureVisible(change.shortcutKey);
+        if (change.chosenGone) m_ctx.window.SetStatusText(kChosenCommentDeleted);
+        if (hadNone) {
+            // The panel stays: "<none selected>" goes and the chosen entry is current.
             ShowLinkButtons(true);
-            AddShortcutTo(chosen);
             const int index = cbxNextComment->currentIndex();
             m_loading = true;
             cbxNextComment->removeItem(0);
@@ -181,23 +172,6 @@ void ctlAltEditor::cbxNextComment_Click() {
             m_loading = false;
             return;
         }
-        if (response.toNodeType == TypeLetter::NoduleShort) {
-            const int own = OwnShortcut();
-            if (own == 0) return;
-            ShowLinkButtons(true);
-            ops.RemoveNodeNoduleShort(BuildConversationKey(TypeLetter::NoduleShort, own));
-            AddShortcutTo(chosen);
-        } else {
-            if (!ConfirmDeletion(kChangeQuestion)) {
-                cbxNextComment->setCurrentIndex(m_currentEntry);
-                return;
-            }
-            ShowLinkButtons(true);
-            ops.RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, response.toNodeID));
-            // The chosen comment may have gone with the deleted one.
-            if (m_main.Document().nodules.Contains(chosen)) AddShortcutTo(chosen);
-            else m_main.SetStatusText(kChosenCommentDeleted);
-        }
         GoToNode(responseKey);
     });
 }
@@ -205,10 +179,9 @@ void ctlAltEditor::cbxNextComment_Click() {
 void ctlAltEditor::cmdAddComment_Click() {
     if (m_loading || !m_response) return;
     Handle(900000, "cmdAddComment_Click", [this] {
-        const QString key =
-            m_main.Ops().AddNodeNodule(ResponseKey(), BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
-        m_main.Tree().EnsureVisible(key);
-        m_main.Tree().SetDropHighlightKey(QString());
+        const QString key = m_ctx.session.AddNextComment(*m_response);
+        m_ctx.tree.EnsureVisible(key);
+        m_ctx.tree.SetDropHighlightKey(QString());
         GoToNode(key);
     });
 }
@@ -216,22 +189,12 @@ void ctlAltEditor::cmdAddComment_Click() {
 void ctlAltEditor::cmdRemoveComment_Click() {
     if (m_loading || !m_response) return;
     Handle(1000000, "cmdRemoveComment_Click", [this] {
-        KeyedTree& tree = m_main.Tree();
-        tree.SetDropHighlightKey(tree.SelectedKey());
-        Alternative& response = *m_response;
-        if (response.toNodeType == TypeLetter::Nodule && response.toNodeID != 0) {
-            if (!ConfirmDeletion(kRemoveQuestion)) {
-                cbxNextComment->setCurrentIndex(m_currentEntry);
-                return;
-            }
-            m_main.Ops().RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, response.toNodeID));
-            m_main.tvConversation_NodeClick();
-        } else if (response.toNodeType == TypeLetter::NoduleShort) {
-            const int own = OwnShortcut();
-            if (own == 0) return;
-            m_main.Ops().RemoveNodeNoduleShort(BuildConversationKey(TypeLetter::NoduleShort, own));
-            m_main.tvConversation_NodeClick();
+        m_ctx.tree.SetDropHighlightKey(m_ctx.tree.SelectedKey());
+        if (DocumentSession::NextCommentIsOwned(*m_response) && !ConfirmDeletion(kRemoveQuestion)) {
+            cbxNextComment->setCurrentIndex(m_currentEntry);
+            return;
         }
+        if (m_ctx.session.RemoveNextComment(*m_response)) m_ctx.window.ClearOtherSelections();
     });
 }
 
@@ -241,8 +204,8 @@ namespace {
 const char* kShortModule = "Vx_ctlAltShortEditor";
 }
 
-ctlAltShortEditor::ctlAltShortEditor(frmMain& main, QWidget* parent)
-    : EditorPanel(main, parent, QStringLiteral("Response Shortcut"), ModuleBase::ctlAltShortEditor, kShortModule) {
+ctlAltShortEditor::ctlAltShortEditor(const PanelContext& context, QWidget* parent)
+    : EditorPanel(context, parent, QStringLiteral("Response Shortcut"), ModuleBase::ctlAltShortEditor, kShortModule) {
     setObjectName(QStringLiteral("ctlAltShortEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
         txtName = AddLineField(QStringLiteral("Name: "), QStringLiteral("The Learner Response Name"));
@@ -254,7 +217,7 @@ ctlAltShortEditor::ctlAltShortEditor(frmMain& main, QWidget* parent)
         Body()->addWidget(cmdLink);
         AddLogo(300000, "imgLogo_Click");
 
-        const ConversationDocument& doc = m_main.Document();
+        const ConversationDocument& doc = m_ctx.session.Document();
         const AlternativeShort& shortcut = doc.alternativeShorts.Item(SelectedId());
         const Alternative& target = doc.alternatives.Item(shortcut.alternativeID);
         m_targetId = target.objectID;

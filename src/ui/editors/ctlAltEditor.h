@@ -16,7 +16,7 @@ struct Alternative;
 class ctlAltEditor : public EditorPanel {
     Q_OBJECT
 public:
-    ctlAltEditor(frmMain& main, QWidget* parent);
+    ctlAltEditor(const PanelContext& context, QWidget* parent);
 
     QLineEdit* txtName = nullptr;
     QLabel* lblName = nullptr;
@@ -39,9 +39,7 @@ private:
     void ShowLinkButtons(bool hasNext);
     bool ConfirmDeletion(const QString& text);
     QString ResponseKey() const;
-    QString AddShortcutTo(int commentId);
     // The Comment Shortcut that stands under the response, or 0.
-    int OwnShortcut() const;
 
     Alternative* m_response = nullptr;
     int m_currentEntry = -1;
@@ -51,7 +49,7 @@ private:
 class ctlAltShortEditor : public EditorPanel {
     Q_OBJECT
 public:
-    ctlAltShortEditor(frmMain& main, QWidget* parent);
+    ctlAltShortEditor(const PanelContext& context, QWidget* parent);
 
     QLineEdit* txtName = nullptr;
     QPlainTextEdit* txtComment = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/editors/ctlAsideEditor.h"
 
-#include "ui/app/frmMain.h"
+#include "core/session/DocumentSession.h"
 #include "core/editing/NameFromText.h"
 #include "core/editing/TreeIcons.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -33,8 +33,8 @@ void ShowTipPicture(QLabel* label, int characterID, const QPixmap& picture, cons
 }
 }  // namespace
 
-ctlAsideEditor::ctlAsideEditor(frmMain& main, QWidget* parent)
-    : EditorPanel(main, parent, QStringLiteral("Coaching Tip"), ModuleBase::ctlAsideEditor, kModule) {
+ctlAsideEditor::ctlAsideEditor(const PanelContext& context, QWidget* parent)
+    : EditorPanel(context, parent, QStringLiteral("Coaching Tip"), ModuleBase::ctlAsideEditor, kModule) {
     setObjectName(QStringLiteral("ctlAsideEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
         txtName = AddLineField(QStringLiteral("Name:"), QStringLiteral("The Comment Name"));
@@ -54,10 +54,10 @@ ctlAsideEditor::ctlAsideEditor(frmMain& main, QWidget* parent)
         WatchContextMenu(txtTip, 800000, "txtTip_MouseUp");
         WatchFocus(cbxCharacter, 900000, "cbxCharacter_GotFocus");
 
-        m_tip = &m_main.Document().Asides.Item(SelectedId());
+        m_tip = &m_ctx.session.Document().Asides.Item(SelectedId());
         txtName->setText(m_tip->txtName);
         txtTip->setPlainText(ToFieldText(m_tip->txtText));
-        txtName->setEnabled(m_main.AsideNameAsText != 1);
+        txtName->setEnabled(m_ctx.names.AsideNameAsText != 1);
         FillCharacterList(cbxCharacter, m_tip->agentID);
         if (const Agent* agent = FindAgent(m_tip->agentID); agent && agent->characterID != 0)
             ShowTipPicture(imgCharacterComment, agent->characterID, Picture(kTipPicture, agent->characterID),
@@ -75,7 +75,7 @@ ctlAsideEditor::~ctlAsideEditor() = default;
 void ctlAsideEditor::txtName_Change() {
     if (m_loading || !m_tip) return;
     Handle(400000, "txtName_Change", [this] {
-        m_main.Ops().RenameAside(*m_tip, txtName->text());
+        m_ctx.session.Ops().RenameAside(*m_tip, txtName->text());
     });
 }
 
@@ -83,7 +83,7 @@ void ctlAsideEditor::txtTip_Change() {
     if (m_loading || !m_tip) return;
     Handle(700000, "txtTip_Change", [this] {
         m_tip->txtText = FromFieldText(txtTip->toPlainText());
-        if (m_main.AsideNameAsText == 1) txtName->setText(NameFromText(m_tip->txtText));
+        if (m_ctx.names.AsideNameAsText == 1) txtName->setText(NameFromText(m_tip->txtText));
     });
 }
 
@@ -102,8 +102,8 @@ void ctlAsideEditor::cbxCharacter_Click() {
 
 // ---- Tip Shortcut -----------------------------------------------------------------
 
-ctlAsideShortEditor::ctlAsideShortEditor(frmMain& main, QWidget* parent)
-    : EditorPanel(main, parent, QStringLiteral("Tip Shortcut"), ModuleBase::ctlAsideShortEditor, kShortModule) {
+ctlAsideShortEditor::ctlAsideShortEditor(const PanelContext& context, QWidget* parent)
+    : EditorPanel(context, parent, QStringLiteral("Tip Shortcut"), ModuleBase::ctlAsideShortEditor, kShortModule) {
     setObjectName(QStringLiteral("ctlAsideShortEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
         txtName = AddLineField(QStringLiteral("Name:"), QStringLiteral("The Comment Name"));
@@ -130,7 +130,7 @@ ctlAsideShortEditor::ctlAsideShortEditor(frmMain& main, QWidget* parent)
         Body()->addWidget(cmdLink);
         AddLogo(300000, "imgLogo_Click");
 
-        const ConversationDocument& doc = m_main.Document();
+        const ConversationDocument& doc = m_ctx.session.Document();
         const asideShort& shortcut = doc.AsideShorts.Item(SelectedId());
         const aside& target = doc.Asides.Item(shortcut.asideID);
         m_targetId = target.objectID;

@@ -16,7 +16,7 @@ struct aside;
 class ctlAsideEditor : public EditorPanel {
     Q_OBJECT
 public:
-    ctlAsideEditor(frmMain& main, QWidget* parent);
+    ctlAsideEditor(const PanelContext& context, QWidget* parent);
     ~ctlAsideEditor() override;
 
     QLineEdit* txtName = nullptr;
@@ -37,7 +37,7 @@ private:
 class ctlAsideShortEditor : public EditorPanel {
     Q_OBJECT
 public:
-    ctlAsideShortEditor(frmMain& main, QWidget* parent);
+    ctlAsideShortEditor(const PanelContext& context, QWidget* parent);
 
     QLineEdit* txtName = nullptr;
     QLineEdit* txtCharacter = nullptr;

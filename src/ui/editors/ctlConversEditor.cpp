@@ -1,7 +1,7 @@
 #include "ui/editors/ctlConversEditor.h"
 
 #include "ui/app/frmBackground.h"
-#include "ui/app/frmMain.h"
+#include "core/session/DocumentSession.h"
 #include "core/model/ConversationId.h"
 
 #include <QHBoxLayout>
@@ -21,8 +21,8 @@ const QString kScalePrefix = QStringLiteral("Background Scale ");
 
 const QSize ctlConversEditor::kPictureSize(120, 90);
 
-ctlConversEditor::ctlConversEditor(frmMain& main, QWidget* parent)
-    : EditorPanel(main, parent, QStringLiteral("Conversation"), ModuleBase::ctlConversEditor, kModule) {
+ctlConversEditor::ctlConversEditor(const PanelContext& context, QWidget* parent)
+    : EditorPanel(context, parent, QStringLiteral("Conversation"), ModuleBase::ctlConversEditor, kModule) {
     setObjectName(QStringLiteral("ctlConversEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
         txtName = AddLineField(QStringLiteral("Name:"), QStringLiteral("The Conversation Name"));
@@ -75,11 +75,11 @@ ctlConversEditor::ctlConversEditor(frmMain& main, QWidget* parent)
         WatchFocus(txtIntro, 200000, "txtIntro_GotFocus");
         WatchContextMenu(txtIntro, 1000000, "txtIntro_MouseUp");
 
-        if (ConversationID().isEmpty()) GeneratedConversationID();
-        const ConversationDocument& doc = m_main.Document();
+        EnsureConversationID();
+        const ConversationDocument& doc = m_ctx.session.Document();
         if (!doc.ConversationName.isEmpty()) txtName->setText(doc.ConversationName);
         SetBackgroundName(doc.ConversationBackground);
-        SetBackgroundImage(ScalePicture(m_main.ImagesPath, doc.ConversationBackground));
+        SetBackgroundImage(ScalePicture(m_ctx.imagesPath, doc.ConversationBackground));
         if (!doc.ConversationIntro.isEmpty()) txtIntro->setPlainText(ToFieldText(doc.ConversationIntro));
 
         connect(txtName, &QLineEdit::textChanged, this, &ctlConversEditor::txtName_Change);
@@ -116,21 +116,31 @@ void ctlConversEditor::txtName_Change() {
     if (m_loading) return;
     Handle(300000, "txtName_Change", [this] {
         const QString name = txtName->text();
-        m_main.Document().ConversationName = name;
-        m_main.setWindowTitle(name.isEmpty() ? frmMain::kCaptionSuffix
-                                             : name + QStringLiteral(" - ") + frmMain::kCaptionSuffix);
+        m_ctx.session.Document().ConversationName = name;
+        m_ctx.window.ShowConversationCaption();
     });
 }
 
 void ctlConversEditor::txtIntro_Change() {
     if (m_loading) return;
     Handle(300000, "txtIntro_Change",
-           [this] { m_main.Document().ConversationIntro = FromFieldText(txtIntro->toPlainText()); });
+           [this] { m_ctx.session.Document().ConversationIntro = FromFieldText(txtIntro->toPlainText()); });
 }
 
 frmBackground* ctlConversEditor::OpenBackgroundDialog() {
-    auto* dialog = new frmBackground(m_main);
+    auto* dialog = new frmBackground(m_ctx, m_ctx.session.Document().ConversationBackground);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    // The choice reaches the document even when this panel has gone meanwhile.
+    DocumentSession& session = m_ctx.session;
+    connect(dialog, &QDialog::accepted, dialog, [&session, dialog] {
+        if (!dialog->ChosenBackground().isEmpty()) session.Document().ConversationBackground = dialog->ChosenBackground();
+    });
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QString chosen = dialog->ChosenBackground();
+        if (chosen.isEmpty()) return;
+        SetBackgroundName(chosen);
+        SetBackgroundImage(ScalePicture(m_ctx.imagesPath, chosen));
+    });
     dialog->show();
     return dialog;
 }

@@ -20,7 +20,7 @@ class ctlConversEditor : public EditorPanel {
     Q_PROPERTY(QString BackgroundName READ BackgroundName WRITE SetBackgroundName)
     Q_PROPERTY(QPixmap BackgroundImage READ BackgroundImage WRITE SetBackgroundImage)
 public:
-    ctlConversEditor(frmMain& main, QWidget* parent);
+    ctlConversEditor(const PanelContext& context, QWidget* parent);
     ~ctlConversEditor() override;
 
     QLineEdit* txtName = nullptr;

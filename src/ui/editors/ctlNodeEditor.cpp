@@ -1,6 +1,6 @@
 #include "ui/editors/ctlNodeEditor.h"
 
-#include "ui/app/frmMain.h"
+#include "core/session/DocumentSession.h"
 #include "core/editing/NameFromText.h"
 #include "core/editing/TreeIcons.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -23,8 +23,8 @@ const QString kCommentPicture = QStringLiteral("character comment ");
 const QSize kPictureSize(98, 122);
 }  // namespace
 
-ctlNodeEditor::ctlNodeEditor(frmMain& main, QWidget* parent)
-    : EditorPanel(main, parent, QStringLiteral("Character Comment"), ModuleBase::ctlNodeEditor, kModule) {
+ctlNodeEditor::ctlNodeEditor(const PanelContext& context, QWidget* parent)
+    : EditorPanel(context, parent, QStringLiteral("Character Comment"), ModuleBase::ctlNodeEditor, kModule) {
     setObjectName(QStringLiteral("ctlNodeEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
         txtName = AddLineField(QStringLiteral("Name:"), QStringLiteral("The Comment Name"));
@@ -47,13 +47,13 @@ ctlNodeEditor::ctlNodeEditor(frmMain& main, QWidget* parent)
         WatchContextMenu(txtComment, 800000, "txtComment_MouseUp");
         WatchFocus(cbxCharacter, 900000, "cbxCharacter_GotFocus");
 
-        m_comment = &m_main.Document().nodules.Item(SelectedId());
+        m_comment = &m_ctx.session.Document().nodules.Item(SelectedId());
         txtName->setText(m_comment->txtName);
         txtComment->setPlainText(ToFieldText(m_comment->txtText));
         const bool canEnd = m_comment->alternatives.IsEmpty();
         cbxConclusion->setEnabled(canEnd);
         cbxConclusion->setChecked(canEnd && m_comment->conclusion);
-        txtName->setEnabled(m_main.NodeNameAsText != 1);
+        txtName->setEnabled(m_ctx.names.NodeNameAsText != 1);
         FillCharacterList(cbxCharacter, m_comment->agentID);
         if (const Agent* agent = FindAgent(m_comment->agentID); agent && agent->characterID != 0)
             ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);
@@ -71,7 +71,7 @@ ctlNodeEditor::~ctlNodeEditor() = default;
 void ctlNodeEditor::txtName_Change() {
     if (m_loading || !m_comment) return;
     Handle(400000, "txtName_Change", [this] {
-        m_main.Ops().RenameNodule(*m_comment, txtName->text());
+        m_ctx.session.Ops().RenameNodule(*m_comment, txtName->text());
     });
 }
 
@@ -79,7 +79,7 @@ void ctlNodeEditor::txtComment_Change() {
     if (m_loading || !m_comment) return;
     Handle(700000, "txtComment_Change", [this] {
         m_comment->txtText = FromFieldText(txtComment->toPlainText());
-        if (m_main.NodeNameAsText == 1) txtName->setText(NameFromText(m_comment->txtText));
+        if (m_ctx.names.NodeNameAsText == 1) txtName->setText(NameFromText(m_comment->txtText));
     });
 }
 
@@ -98,10 +98,7 @@ void ctlNodeEditor::cbxCharacter_Click() {
 void ctlNodeEditor::cbxConclusion_Click() {
     if (m_loading || !m_comment) return;
     Handle(1200000, "cbxConclusion_Click", [this] {
-        m_comment->conclusion = cbxConclusion->isChecked();
-        m_main.Tree().SetImage(BuildConversationKey(TypeLetter::Nodule, m_comment->objectID),
-                               m_comment->conclusion ? TreeIcon::NoduleConclusion : TreeIcon::Nodule);
-        m_main.Ops().UpdateNoduleShortIcons(*m_comment);
+        m_ctx.session.SetEndpoint(*m_comment, cbxConclusion->isChecked());
     });
 }
 
@@ -111,8 +108,8 @@ namespace {
 const char* kShortModule = "Vx_ctlNodeShortEditor";
 }
 
-ctlNodeShortEditor::ctlNodeShortEditor(frmMain& main, QWidget* parent)
-    : EditorPanel(main, parent, QStringLiteral("Comment Shortcut"), ModuleBase::ctlNodeShortEditor, kShortModule) {
+ctlNodeShortEditor::ctlNodeShortEditor(const PanelContext& context, QWidget* parent)
+    : EditorPanel(context, parent, QStringLiteral("Comment Shortcut"), ModuleBase::ctlNodeShortEditor, kShortModule) {
     setObjectName(QStringLiteral("ctlNodeShortEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
         txtName = AddLineField(QStringLiteral("Name:"), QString());
@@ -134,7 +131,7 @@ ctlNodeShortEditor::ctlNodeShortEditor(frmMain& main, QWidget* parent)
         Body()->addWidget(cmdLink);
         AddLogo(300000, "imgLogo_Click");
 
-        const ConversationDocument& doc = m_main.Document();
+        const ConversationDocument& doc = m_ctx.session.Document();
         const NoduleShort& shortcut = doc.noduleShorts.Item(SelectedId());
         const Nodule& target = doc.nodules.Item(shortcut.noduleID);
         m_targetId = target.objectID;

@@ -17,7 +17,7 @@ struct Nodule;
 class ctlNodeEditor : public EditorPanel {
     Q_OBJECT
 public:
-    ctlNodeEditor(frmMain& main, QWidget* parent);
+    ctlNodeEditor(const PanelContext& context, QWidget* parent);
     ~ctlNodeEditor() override;
 
     QLineEdit* txtName = nullptr;
@@ -40,7 +40,7 @@ private:
 class ctlNodeShortEditor : public EditorPanel {
     Q_OBJECT
 public:
-    ctlNodeShortEditor(frmMain& main, QWidget* parent);
+    ctlNodeShortEditor(const PanelContext& context, QWidget* parent);
 
     QLineEdit* txtName = nullptr;
     QLineEdit* txtCharacter = nullptr;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/editors/PanelContext.h"
+
+class QWidget;
+
+namespace talvero {
+
+// What the document commands ask of the main window.
+class DocumentWindow {
+public:
+    virtual ~DocumentWindow() = default;
+    // The frames and the toolbar's document buttons of an open or a closed document.
+    virtual void ShowDocumentFrames(bool open) = 0;
+    virtual void ShowBlankPanel() = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    // Selects the Conversation node (highlighted as a drop target when asked),
+    // shows its panel and leaves no Character selected.
+    virtual void ShowConversationNode(bool highlighted) = 0;
+    // Set once a failure has been reported: the program is ending.
+    virtual bool HasReportedError() const = 0;
+};
+
+// The File menu's document commands: New, Open, Close, Save and Save As, with the
+// save questions that keep the author from losing work.
+class DocumentCommands {
+public:
+    DocumentCommands(const PanelContext& context, DocumentWindow& window);
+
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void mnuFileClose_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
+
+    // Empties the document after the save question. Returns false when the author
+    // cancelled, or chose to save and then did not, so nothing was cleared.
+    bool ClearFile(bool cancelAvail);
+    // The question before the program ends. Returns true when the program must
+    // stay open because the author chose to save and then cancelled the file dialog.
+    bool KeepOpenAfterExitQuestion();
+
+    static const QString kCaptionSuffix;
+    // The caption naming a conversation.
+    static QString CaptionFor(const QString& conversationName);
+
+private:
+    template <class Work>
+    void Handle(int procedureNumber, const char* procedureName, Work&& work);
+    void ShowOpenedDocument();
+
+    PanelContext m_ctx;
+    DocumentWindow& m_window;
+};
+
+}  // namespace talvero

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/editors/PanelContext.h"
+
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QTreeWidget;
+class QWidget;
+
+namespace talvero {
+
+class CharacterListView;
+class EditorHost;
+
+// The Edit menu's commands: the one place that decides what Cut, Copy, Paste and
+// Delete act on (the tree's selected node, the selected Character or a panel's
+// text field) and the one place that sets which of the menu's entries are enabled.
+class EditCommands {
+public:
+    struct Menu {
+        QMenu* menu;
+        QAction *undo, *redo, *cut, *copy, *paste;
+    };
+    EditCommands(const PanelContext& context, QTreeWidget& tree, CharacterListView& characters, EditorHost& host,
+                 Menu menu);
+
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void Run(EditCommand command);
+    // The Delete key on the tree: asks, then removes the selected node's object.
+    void DeleteSelectedNode();
+
+    // The Edit menu popped up over the tree, the Character list or a panel's field.
+    void PopupForTree(const QPoint& globalPosition);
+    void PopupForList(const QPoint& globalPosition);
+    void PopupForField(QWidget* field, const QPoint& globalPosition);
+    // Every entry but Undo and Redo enabled, as the menu bar shows it.
+    void ResetEditMenu();
+
+    // Set while a pop-up menu is open: the commands then act on the control that
+    // was right-clicked rather than on the one with the focus.
+    bool RightClickActive = false;
+    QPointer<QObject> RightClickCtrl;
+
+private:
+    enum class Aim { None, Tree, List, Field };
+    Aim AimedControl(QWidget** field) const;
+    void CopyOrCut(bool cut);
+    void Paste();
+    void SetEntries(bool paste, bool cut, bool copy);
+    void Popup(const QPoint& globalPosition);
+    template <class Work>
+    void Handle(int procedureNumber, const char* procedureName, Work&& work);
+
+    PanelContext m_ctx;
+    QTreeWidget& m_tree;
+    CharacterListView& m_characters;
+    EditorHost& m_host;
+    Menu m_menu;
+};
+
+}  // namespace talvero
