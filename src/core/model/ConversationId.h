@@ -11,5 +11,7 @@ void SetConversationID(const QString& id);
 // Draws six characters from the 62 ASCII letters and digits and makes them the
 // run's identifier.
 QString GeneratedConversationID();
+// A fresh random token that tells one opened document from another within a run.
+QString GeneratedDocumentToken();
 
 }  // namespace talvero

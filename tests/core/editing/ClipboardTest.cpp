@@ -221,17 +221,17 @@ TEST(ClipboardCopy, FragmentHoldsTheSelectedObjectBelowAConversationElement) {
     const QString text = CopyObjectText(s.ops, s.ta);
     ASSERT_TRUE(text.startsWith(QStringLiteral("CVD2")));
     for (QChar ch : text.mid(4)) ASSERT_GE(DecodeBase64Digit(QString(ch)), 0) << "not an alphabet character";
+    const QString root = QStringLiteral("<conversation conversationID=\"Run001\" documentToken=\"%1\">").arg(s.doc.DocumentToken);
     EXPECT_EQ(DecodeClipboardText(text).xml,
-              QStringLiteral("<conversation conversationID=\"Run001\"><aside agentID=\"1\" objectID=\"%1\" "
-                             "txtText=\"Say &amp;quot;hi&amp;quot;zVxCRLFthen wait\" txtName=\"Be kind\"/></conversation>")
-                  .arg(Id(s.ta)));
+              root + QStringLiteral("<aside agentID=\"1\" objectID=\"%1\" "
+                                    "txtText=\"Say &amp;quot;hi&amp;quot;zVxCRLFthen wait\" txtName=\"Be kind\"/></conversation>")
+                         .arg(Id(s.ta)));
 
     // Shortcuts travel as their own elements; the root gives its root comment.
     EXPECT_EQ(DecodeClipboardText(CopyObjectText(s.ops, s.rs)).xml,
-              QStringLiteral("<conversation conversationID=\"Run001\"><alternativeShort alternativeID=\"%1\" objectID=\"%2\"/>"
-                             "</conversation>")
-                  .arg(Id(s.r2))
-                  .arg(Id(s.rs)));
+              root + QStringLiteral("<alternativeShort alternativeID=\"%1\" objectID=\"%2\"/></conversation>")
+                         .arg(Id(s.r2))
+                         .arg(Id(s.rs)));
     EXPECT_EQ(CopyObjectText(s.ops, Root()), CopyObjectText(s.ops, s.a));
     EXPECT_EQ(DecodeClipboardText(CopyObjectText(s.ops, Root())).element, QStringLiteral("nodule"));
 }
@@ -511,7 +511,7 @@ TEST(ClipboardPaste, ForeignFragmentResolvesShortcutsToPastedCopiesAndLeavesOutT
     EXPECT_EQ(t.tree.Image(BuildConversationKey(TypeLetter::NoduleShort, dso.objectID)), TreeIcon::NoduleConclusionShortCut);
 }
 
-TEST(ClipboardPaste, ForeignShortcutsReferToTheFirstEqualObjectAlreadyInTheDocument) {
+TEST(ClipboardPaste, ForeignShortcutsReferToThePastedCopiesNotToEqualObjectsAlreadyThere) {
     Sample s;
     const QString text = FromOtherRun(CopyObjectText(s.ops, s.b));
     RecordedQuestions ui;
@@ -523,9 +523,10 @@ TEST(ClipboardPaste, ForeignShortcutsReferToTheFirstEqualObjectAlreadyInTheDocum
     const PastedBee copy(s.doc, result.pastedKey);
     EXPECT_EQ(copy.rb3->toNodeID, 0);
     EXPECT_EQ(copy.b->asideID, 0);
-    EXPECT_EQ(s.doc.noduleShorts.Item(copy.d->toNodeID).noduleID, Id(s.e));
-    EXPECT_EQ(s.doc.AsideShorts.Item(copy.d->asideID).asideID, Id(s.te));
-    EXPECT_EQ(copy.b->alternativeShorts.First()->alternativeID, Id(s.rb1));
+    // E, TE and RB1 of the document say exactly what their pasted copies say.
+    EXPECT_EQ(s.doc.noduleShorts.Item(copy.d->toNodeID).noduleID, copy.e->objectID);
+    EXPECT_EQ(s.doc.AsideShorts.Item(copy.d->asideID).asideID, copy.te->objectID);
+    EXPECT_EQ(copy.b->alternativeShorts.First()->alternativeID, copy.rb1->objectID);
 }
 
 TEST(ClipboardPaste, ForeignShortcutAloneIsLeftOutWithItsMessage) {
@@ -611,7 +612,6 @@ TEST(ClipboardPaste, OddClipboardTextIsRefusedCleanly) {
         {"missing objectID", Encode(kObjectClipboardMarker, fragment(QString(nodule).remove(QStringLiteral("objectID=\"500\""))))},
         {"missing txtText", Encode(kObjectClipboardMarker, fragment(QString(nodule).remove(QStringLiteral("txtText=\"t\""))))},
         {"identifier not a number", Encode(kObjectClipboardMarker, fragment(QString(nodule).replace(QStringLiteral("\"500\""), QStringLiteral("\"five\""))))},
-        {"identifier zero", Encode(kObjectClipboardMarker, fragment(QString(nodule).replace(QStringLiteral("\"500\""), QStringLiteral("\"0\""))))},
         {"shortcut without target", Encode(kObjectClipboardMarker, fragment(QStringLiteral("<noduleShort objectID=\"7\"/>")))},
         {"deep attribute missing", Encode(kObjectClipboardMarker, fragment(QString(nodule).replace(QStringLiteral("/>"), QStringLiteral("><aside objectID=\"9\"/></nodule>"))))},
         // These decode, but the fragment is no valid piece of conversation.

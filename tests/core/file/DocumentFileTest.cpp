@@ -323,5 +323,6 @@ TEST(DocumentFiles, ControlCharactersDoNotMakeAnUnreadableFile) {
     TestConversation back;
     ReloadedTree(DocumentFileContent(c.doc, false, QStringLiteral("x")), back);
     EXPECT_EQ(back.doc.nodules.Item(Id(root)).txtName, QStringLiteral("Tab\there"));
-    EXPECT_EQ(back.doc.nodules.Item(Id(root)).txtText, QStringLiteral("bell and nul end"));
+    // Each character XML cannot hold becomes a blank, so the words stay apart.
+    EXPECT_EQ(back.doc.nodules.Item(Id(root)).txtText, QStringLiteral("bell  and nul  end"));
 }
