@@ -420,10 +420,19 @@ bool IsFromOpenDocument(const ConversationDocument& doc, const ClipboardContent&
     return content.conversationID == ConversationID() && content.documentToken == doc.DocumentToken;
 }
 
-// Whether a paste would read the fragment back. It is pasted into a scratch
-// document below a node that takes its kind, as a fragment of another document
-// (shortcuts whose targets stay behind are left out); the open document is not
-// touched.
+PasteResult CannotPaste() {
+    PasteResult result;
+    result.outcome = PasteOutcome::Unreadable;
+    result.setsStatus = true;
+    result.statusText = kCannotPasteText;
+    return result;
+}
+
+}  // namespace
+
+// The fragment is pasted into a scratch document below a node that takes its
+// kind, as a fragment of another document (shortcuts whose targets stay behind
+// are left out).
 bool FragmentReadsBack(const QString& text) {
     FragmentIndex index;
     const ClipboardContent content = Decode(text, &index);
@@ -444,16 +453,6 @@ bool FragmentReadsBack(const QString& text) {
     }
     return true;
 }
-
-PasteResult CannotPaste() {
-    PasteResult result;
-    result.outcome = PasteOutcome::Unreadable;
-    result.setsStatus = true;
-    result.statusText = kCannotPasteText;
-    return result;
-}
-
-}  // namespace
 
 QString ClipboardTypeName(const QString& element) {
     const QChar letter = LetterOfElement(element);

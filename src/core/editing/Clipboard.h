@@ -49,6 +49,10 @@ QString CopyCharacterText(const Agent& character);
 // false then and for keys of no object.
 bool RemoveObject(ConversationTree& ops, const QString& key);
 
+// Whether a paste into the conversation tree would read this "CVD2" text, placed
+// below a node that takes its object. Changes nothing.
+bool FragmentReadsBack(const QString& clipboardText);
+
 // Copy, then removal of the object (the caller has asked kCutQuestionText first).
 // Returns the clipboard text; empty when nothing was copied, and nothing is
 // removed then. The object is removed only once its fragment has been read back
