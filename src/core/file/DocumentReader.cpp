@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -188,16 +190,29 @@ private:
         m_doc.objectiveIndex = counter("objectiveIndex");
     }
 
+    // Characters are all read before any is added: one stored with 0 (which
+    // means "no Character" in every reference) gets an identifier above those of
+    // all stored Characters, so that none of them has to give up its own.
     void ReadAgents() {
+        struct Stored {
+            int id;
+            QString name;
+            int picture;
+        };
+        std::vector<Stored> agents;
+        int spare = 0;
         while (NextElementOrEnd()) {
             const QXmlStreamAttributes attrs = m_xml->attributes();
-            const int stored = RequiredInt(attrs, "objectID");
-            const QString name = UnescapeText(Required(attrs, "txtName"));
-            const int picture = RequiredInt(attrs, "characterID");
-            const bool sharedHeld = m_doc.Agents.Contains(stored);
-            const int id = m_ops.AddNewAgentToList(name, stored, picture).objectID;
-            if (id != stored && !sharedHeld) m_agentMap[stored] = id;
+            agents.push_back({RequiredInt(attrs, "objectID"), UnescapeText(Required(attrs, "txtName")),
+                              RequiredInt(attrs, "characterID")});
+            spare = std::max(spare, agents.back().id);
             Skip();
+        }
+        for (const Stored& a : agents) {
+            const int requested = a.id != 0 ? a.id : spare < INT_MAX ? ++spare : 0;
+            const bool sharedHeld = m_doc.Agents.Contains(requested);
+            const int id = m_ops.AddNewAgentToList(a.name, requested, a.picture).objectID;
+            if (id != a.id && a.id != 0 && !sharedHeld) m_agentMap[a.id] = id;
         }
     }
 
