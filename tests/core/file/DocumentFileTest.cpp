@@ -420,7 +420,10 @@ TEST(DocumentReading, CharactersFirstAndZeroMeansNoCharacterAndIdentifiersStayPu
         SCOPED_TRACE(k.what);
         TestConversation first;
         const QString xml1 = ReadAndWrite(k.xml, false, first);
-        auto speaker = [&](int agentID) { return agentID == 0 ? QString() : first.doc.Agents.Item(agentID).txtName; };
+        auto speaker = [&](int agentID) {
+            const Agent* a = first.doc.Agents.Find(agentID);
+            return agentID == 0 ? QString() : a ? a->txtName : QStringLiteral("(no such Character)");
+        };
         for (const Nodule& c : first.doc.nodules) {
             EXPECT_EQ(speaker(c.agentID), k.commentSpeaker);
             if (c.asideID != 0) EXPECT_EQ(speaker(first.doc.Asides.Item(c.asideID).agentID), k.tipSpeaker);
