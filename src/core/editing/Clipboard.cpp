@@ -1,6 +1,7 @@
 #include "core/editing/Clipboard.h"
 
 #include "core/editing/ConversationTree.h"
+#include "core/editing/MemoryTree.h"
 #include "core/editing/NameFromText.h"
 #include "core/editing/TreeIcons.h"
 #include "core/model/ConversationId.h"
@@ -28,9 +29,6 @@ const QLatin1String kAlternativeShort("alternativeShort");
 const QLatin1String kAside("aside");
 const QLatin1String kAsideShort("asideShort");
 
-// Identifiers that a tree key can hold (eight digits) and that the program hands out.
-constexpr int kLargestId = 99999999;
-
 QChar LetterOfElement(QStringView element) {
     if (element == kNodule) return TypeLetter::Nodule;
     if (element == kNoduleShort) return TypeLetter::NoduleShort;
@@ -50,22 +48,8 @@ QChar TargetLetterOf(QChar shortcutLetter) {
 
 QString TypeNameOfLetter(QChar letter) { return ClipboardTypeName(ClipboardElementOf(letter)); }
 
-// Characters an XML document cannot hold are left out of attribute values.
-QString XmlSafe(const QString& value) {
-    QString clean;
-    clean.reserve(value.size());
-    const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = value[i].unicode();
-        bool bad = false;
-        if (c < 0x20) bad = c != 0x09 && c != 0x0A && c != 0x0D;
-        else if (c == 0xFFFE || c == 0xFFFF) bad = true;
-        else if (QChar::isHighSurrogate(c)) bad = i + 1 >= n || !QChar::isLowSurrogate(value[i + 1].unicode());
-        else if (QChar::isLowSurrogate(c)) bad = i == 0 || !QChar::isHighSurrogate(value[i - 1].unicode());
-        if (!bad) clean.append(QChar(c));
-    }
-    return clean;
-}
+// The attribute of a fragment's root that names the document it was copied from.
+const QLatin1String kDocumentTokenAttribute("documentToken");
 
 QString Encoded(const QString& marker, const QString& xml) { return marker + EscapeText(encryptBase64(xml)); }
 
@@ -94,7 +78,8 @@ struct Unreadable {};
 
 class ElementCheck {
 public:
-    explicit ElementCheck(const QXmlStreamAttributes& attrs) : m_attrs(attrs) {}
+    // Holds its own copy: QXmlStreamReader::attributes() gives a temporary.
+    explicit ElementCheck(QXmlStreamAttributes attrs) : m_attrs(std::move(attrs)) {}
 
     QString Text(const char* name) const {
         const QLatin1String key(name);
@@ -107,14 +92,9 @@ public:
         if (!ok) throw Unreadable{};
         return value;
     }
-    int Identifier(const char* name) const {
-        const int value = Number(name);
-        if (value < 1 || value > kLargestId) throw Unreadable{};
-        return value;
-    }
 
 private:
-    const QXmlStreamAttributes& m_attrs;
+    QXmlStreamAttributes m_attrs;
 };
 
 // Steps through the XML text, refusing what a clipboard text never holds.
@@ -139,17 +119,17 @@ void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, Fragme
     const QChar letter = LetterOfElement(element);
     if (letter == TypeLetter::Nodule || letter == TypeLetter::Aside || letter == TypeLetter::Alternative) {
         FragmentObject object;
-        const int id = check.Identifier("objectID");
+        const int id = check.Number("objectID");
         if (letter != TypeLetter::Alternative) object.agentID = check.Number("agentID");
         object.name = UnescapeText(check.Text("txtName"));
         object.text = UnescapeText(check.Text("txtText"));
         if (index) index->objects.emplace(std::make_pair(letter, id), std::move(object));
     } else if (letter != TypeLetter::None) {
-        check.Identifier("objectID");
+        check.Number("objectID");
         const char* target = letter == TypeLetter::NoduleShort        ? "noduleID"
                              : letter == TypeLetter::AlternativeShort ? "alternativeID"
                                                                       : "asideID";
-        const int targetId = check.Identifier(target);
+        const int targetId = check.Number(target);
         if (index) index->shortcutTargets.emplace(TargetLetterOf(letter), targetId);
     }
 }
@@ -158,7 +138,9 @@ void ParseObjectFragment(const QString& xmlText, ClipboardContent& content, Frag
     QXmlStreamReader xml(xmlText);
     int depth = 0;
     if (!NextStart(xml, depth) || xml.name() != QLatin1String("conversation")) throw Unreadable{};
-    content.conversationID = ElementCheck(xml.attributes()).Text("conversationID");
+    const QXmlStreamAttributes rootAttrs = xml.attributes();
+    content.conversationID = ElementCheck(rootAttrs).Text("conversationID");
+    content.documentToken = rootAttrs.value(kDocumentTokenAttribute).toString();
     bool haveObject = false;
     while (NextStart(xml, depth)) {
         if (depth < 2) throw Unreadable{};  // a second root element
@@ -169,7 +151,7 @@ void ParseObjectFragment(const QString& xmlText, ClipboardContent& content, Frag
             haveObject = true;
             content.element = name.toString();
             const ElementCheck check(attrs);
-            content.objectID = check.Identifier("objectID");
+            content.objectID = check.Number("objectID");
             if (attrs.hasAttribute(QLatin1String("txtName")))
                 content.name = UnescapeText(attrs.value(QLatin1String("txtName")).toString());
         }
@@ -184,7 +166,7 @@ void ParseCharacter(const QString& xmlText, ClipboardContent& content) {
     if (!NextStart(xml, depth) || xml.name() != QLatin1String("agent")) throw Unreadable{};
     const ElementCheck check(xml.attributes());
     content.element = QStringLiteral("agent");
-    content.objectID = check.Identifier("objectID");
+    content.objectID = check.Number("objectID");
     content.name = UnescapeText(check.Text("txtName"));
     content.characterID = check.Number("characterID");
     if (NextStart(xml, depth) || xml.hasError()) throw Unreadable{};
@@ -196,7 +178,10 @@ ClipboardContent Decode(const QString& text, FragmentIndex* index) {
     else if (text.startsWith(kCharacterClipboardMarker)) content.kind = ClipboardContentKind::Character;
     else return content;
     try {
-        content.xml = decryptBase64(UnescapeText(text.mid(kObjectClipboardMarker.size())), false);
+        // The scrambled body consists of alphabet characters only, which EscapeText
+        // leaves alone; unescaping it would break bodies that happen to spell a
+        // line break token.
+        content.xml = decryptBase64(text.mid(kObjectClipboardMarker.size()), false);
         if (content.kind == ClipboardContentKind::Object) ParseObjectFragment(content.xml, content, index);
         else ParseCharacter(content.xml, content);
     } catch (...) {
@@ -286,15 +271,17 @@ struct LeftOut {
     MessageIcon icon;
 };
 
-// Decides for each shortcut of the fragment: this run's shortcuts refer to the
-// objects their identifiers name; those of another run wait for their pasted
-// targets. A shortcut whose target is neither in the document (this run) nor in
-// the fragment is left out with a message.
+// Decides for each shortcut of the fragment. A fragment copied from the open
+// document keeps its shortcuts on the objects their identifiers name. Otherwise
+// (another run, or another document of this run) those identifiers say nothing
+// about the open document: a shortcut follows its target's pasted copy. A
+// shortcut whose target is neither held (same document) nor pasted along is
+// left out with a message.
 class ShortcutRules : public FragmentShortcutPolicy {
 public:
-    ShortcutRules(const ConversationDocument& doc, const FragmentIndex& index, bool thisRun)
-        : m_index(index), m_thisRun(thisRun) {
-        if (!thisRun) return;
+    ShortcutRules(const ConversationDocument& doc, const FragmentIndex& index, bool sameDocument)
+        : m_index(index), m_sameDocument(sameDocument) {
+        if (!sameDocument) return;
         for (const auto& [letter, id] : index.shortcutTargets) {
             const bool held = letter == TypeLetter::Nodule        ? doc.nodules.Contains(id)
                               : letter == TypeLetter::Alternative ? doc.alternatives.Contains(id)
@@ -306,13 +293,8 @@ public:
     FragmentShortcutChoice Choose(const FragmentShortcut& s) override {
         const std::pair<QChar, int> target{TargetLetterOf(s.letter), s.targetId};
         const auto travelling = m_index.objects.find(target);
-        if (m_thisRun) {
-            if (m_heldBefore.count(target)) return FragmentShortcutChoice::Original;
-            if (travelling != m_index.objects.end()) return FragmentShortcutChoice::Copy;
-        } else if (travelling != m_index.objects.end()) {
-            Queue(s.letter).push_back({s.letter, s.storedId, s.parentKey, s.targetId, travelling->second});
-            return FragmentShortcutChoice::LeaveOut;
-        }
+        if (m_sameDocument && m_heldBefore.count(target)) return FragmentShortcutChoice::Original;
+        if (travelling != m_index.objects.end()) return FragmentShortcutChoice::Copy;
         leftOut.push_back({QStringLiteral("You can Not paste ") + QStringLiteral("a ") + TypeNameOfLetter(s.letter) +
                                QStringLiteral(" from another Project unless the associated objects are also being pasted."),
                            s.letter == TypeLetter::AlternativeShort ? MessageIcon::Information : MessageIcon::Error});
@@ -330,7 +312,7 @@ public:
 
 private:
     const FragmentIndex& m_index;
-    bool m_thisRun;
+    bool m_sameDocument;
     std::set<std::pair<QChar, int>> m_heldBefore;
 };
 
@@ -432,6 +414,12 @@ Placement Place(const ConversationTree& ops, const ClipboardContent& content, co
     return {};
 }
 
+// Whether the fragment was copied from the open document in this run, so that
+// its identifiers name the document's own objects.
+bool IsFromOpenDocument(const ConversationDocument& doc, const ClipboardContent& content) {
+    return content.conversationID == ConversationID() && content.documentToken == doc.DocumentToken;
+}
+
 PasteResult CannotPaste() {
     PasteResult result;
     result.outcome = PasteOutcome::Unreadable;
@@ -441,6 +429,30 @@ PasteResult CannotPaste() {
 }
 
 }  // namespace
+
+// The fragment is pasted into a scratch document below a node that takes its
+// kind, as a fragment of another document (shortcuts whose targets stay behind
+// are left out).
+bool FragmentReadsBack(const QString& text) {
+    FragmentIndex index;
+    const ClipboardContent content = Decode(text, &index);
+    if (content.unreadable || content.kind != ClipboardContentKind::Object) return false;
+    ConversationDocument doc;
+    MemoryTree tree;
+    ConversationTree scratch(doc, tree);
+    QString parentKey = scratch.BuildConversation();
+    if (content.element != kNodule)
+        parentKey = scratch.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+    ShortcutRules rules(doc, index, false);
+    FragmentRead read;
+    try {
+        ReadFragment(scratch, content.xml, parentKey, rules, read);
+        scratch.RefreshShortcutNodes();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
 
 QString ClipboardTypeName(const QString& element) {
     const QChar letter = LetterOfElement(element);
@@ -475,7 +487,8 @@ QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) 
     out.setAutoFormatting(false);
     DocumentWriter writer(doc, out, false);
     out.writeStartElement(QStringLiteral("conversation"));
-    out.writeAttribute(QStringLiteral("conversationID"), XmlSafe(ConversationID()));
+    out.writeAttribute(QStringLiteral("conversationID"), XmlSafeText(ConversationID()));
+    out.writeAttribute(kDocumentTokenAttribute, doc.DocumentToken);
     if (letter == TypeLetter::Conversation || letter == TypeLetter::Nodule) {
         const Nodule* c = doc.nodules.Find(id);
         if (!c || (letter == TypeLetter::Conversation && c->parentType != TypeLetter::Conversation)) return QString();
@@ -513,7 +526,7 @@ QString CopyCharacterText(const Agent& character) {
     out.setAutoFormatting(false);
     out.writeStartElement(QStringLiteral("agent"));
     out.writeAttribute(QStringLiteral("objectID"), QString::number(character.objectID));
-    out.writeAttribute(QStringLiteral("txtName"), XmlSafe(EscapeText(character.txtName)));
+    out.writeAttribute(QStringLiteral("txtName"), XmlSafeText(EscapeText(character.txtName)));
     out.writeAttribute(QStringLiteral("characterID"), QString::number(character.characterID));
     out.writeEndElement();
     return Encoded(kCharacterClipboardMarker, xml);
@@ -534,12 +547,14 @@ bool RemoveObject(ConversationTree& ops, const QString& key) {
 
 QString CutObject(ConversationTree& ops, const QString& key) {
     const QString text = CopyObjectText(ops, key);
-    if (!text.isEmpty()) RemoveObject(ops, key);
+    if (text.isEmpty() || !FragmentReadsBack(text)) return QString();
+    RemoveObject(ops, key);
     return text;
 }
 
 QString CutCharacter(ConversationTree& ops, int characterId) {
     const QString text = CopyCharacterText(ops.Document().Agents.Item(characterId));
+    if (Decode(text, nullptr).unreadable) return QString();
     ops.RemoveAgent(characterId);
     return text;
 }
@@ -568,7 +583,7 @@ PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, con
     if (placement.outcome != PasteOutcome::Pasted) return result;
 
     const PasteSnapshot before(ops);
-    ShortcutRules rules(ops.Document(), index, content.conversationID == ConversationID());
+    ShortcutRules rules(ops.Document(), index, IsFromOpenDocument(ops.Document(), content));
     FragmentRead read;
     {
         KeyedTreeBulkChange bulk(ops.Tree());

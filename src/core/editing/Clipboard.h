@@ -34,8 +34,9 @@ QString ClipboardElementOf(QChar typeLetter);
 // ---- Copy and cut ----------------------------------------------------------
 
 // Clipboard text for the object of a tree node with everything below it: the
-// marker "CVD2" and a fragment whose root element "conversation" carries only the
-// run's conversationID. The conversation root gives its root comment. Empty when
+// marker "CVD2" and a fragment whose root element "conversation" carries the
+// run's conversationID and the open document's token ("documentToken", which
+// readers that do not know it pass over). The conversation root gives its root comment. Empty when
 // the key names no object (no node, or the root without a root comment).
 QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey);
 
@@ -48,12 +49,20 @@ QString CopyCharacterText(const Agent& character);
 // false then and for keys of no object.
 bool RemoveObject(ConversationTree& ops, const QString& key);
 
+// Whether a paste into the conversation tree would read this "CVD2" text, placed
+// below a node that takes its object. Changes nothing.
+bool FragmentReadsBack(const QString& clipboardText);
+
 // Copy, then removal of the object (the caller has asked kCutQuestionText first).
 // Returns the clipboard text; empty when nothing was copied, and nothing is
-// removed then. Cutting the conversation root only copies it.
+// removed then. The object is removed only once its fragment has been read back
+// as a paste would read it, so nothing is lost that could not be pasted again;
+// a fragment that does not read back gives empty text too. Cutting the
+// conversation root only copies it.
 QString CutObject(ConversationTree& ops, const QString& key);
 
 // Copy, then removal of the Character as the character list's Remove button does.
+// Empty text, and nothing removed, when the copy would not read back.
 QString CutCharacter(ConversationTree& ops, int characterId);
 
 // ---- Reading clipboard text ------------------------------------------------
@@ -71,6 +80,7 @@ struct ClipboardContent {
     bool unreadable = false;
     QString xml;             // the decoded XML text
     QString conversationID;  // Object: the run the fragment was copied in
+    QString documentToken;   // Object: the document it was copied from (empty when not given)
     QString element;         // Object: the object element's name; Character: "agent"
     QString name;            // unescaped txtName of the object element (empty for shortcuts) or Character
     int objectID = 0;        // identifier of the object element or Character
@@ -123,8 +133,10 @@ struct PasteResult {
 
 // Pastes "CVD2" clipboard text below the tree node targetKey (the selected node)
 // by the placement rules. Refusals and failures leave the document exactly as it
-// was. Shortcuts whose target did not travel along (and, for fragments of this
-// run, does not exist in the document) are left out with a message through ui.
+// was. Shortcuts whose target did not travel along (and, for fragments copied
+// from the open document in this run, does not exist in it) are left out with a
+// message through ui; the others refer to their target's pasted copy, except in
+// fragments of the open document, whose shortcuts keep the objects they name.
 PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, const QString& targetKey,
                         PasteQuestions& ui);
 

@@ -174,9 +174,11 @@ QString ConversationTree::AddNodeAlternative(const QString& parentKey, const QSt
 
 QString ConversationTree::AddNodeAlternativeShort(const QString& parentKey, const QString& targetKey,
                                                   int requestedId, const QString& name) {
-    int id = AllocateId(requestedId);
-    // A Response Shortcut never shares its identifier with another one.
-    if (m_doc.alternativeShorts.Contains(id)) id = m_doc.NextObjectID();
+    // A Response Shortcut keeps its requested identifier unless another Response
+    // Shortcut holds it; objects of the other kinds are not consulted, so that a
+    // document reads back with the same identifiers whatever its element order.
+    const int id = requestedId != 0 && !m_doc.alternativeShorts.Contains(requestedId) ? requestedId
+                                                                                     : m_doc.NextObjectID();
     int targetId = GetIDFromKey(targetKey);
     if (GetObjectTypeFromKey(targetKey) == TypeLetter::AlternativeShort)
         targetId = m_doc.alternativeShorts.Item(targetId).alternativeID;

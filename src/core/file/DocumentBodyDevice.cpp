@@ -39,6 +39,17 @@ bool DocumentBodyDevice::BodyIsUtf8(QIODevice& file, qint64 fileSize) {
     return detector.IsUtf8();
 }
 
+void DocumentBodyDevice::DropXmlDeclaration(QByteArray& utf8) {
+    static const QByteArray kBom("\xEF\xBB\xBF");
+    const qsizetype start = utf8.startsWith(kBom) ? kBom.size() : 0;
+    const QByteArrayView rest = QByteArrayView(utf8).sliced(start);
+    // "<?xml" followed by white space; "<?xml-stylesheet" and the like are not declarations.
+    if (!rest.startsWith("<?xml") || rest.size() < 6 || !QChar::isSpace(static_cast<uchar>(rest[5]))) return;
+    const qsizetype end = utf8.indexOf("?>", start);
+    if (end < 0) return;  // not well-formed: the reader says so
+    utf8.remove(0, end + 2);
+}
+
 qint64 DocumentBodyDevice::readData(char* data, qint64 maxSize) {
     qint64 copied = 0;
     while (copied < maxSize) {
@@ -50,6 +61,8 @@ qint64 DocumentBodyDevice::readData(char* data, qint64 maxSize) {
                 break;
             }
             m_piece = m_utf8 ? decoded : Windows1252ToUtf8(decoded);
+            if (!m_started) DropXmlDeclaration(m_piece);
+            m_started = true;
             m_at = 0;
             continue;
         }

@@ -28,10 +28,16 @@ private:
     // Reads and decodes the next raw piece of the body; false at its end.
     static bool NextRawPiece(QIODevice& file, qint64& left, QByteArray& decoded);
 
+    // The decoded body is text already: an XML declaration at its start that
+    // names an encoding must not make the XML reader decode it a second time,
+    // so it is left out of the first piece.
+    static void DropXmlDeclaration(QByteArray& utf8);
+
     QIODevice& m_file;
     qint64 m_left;  // raw body bytes not read yet
     bool m_utf8;
     bool m_done = false;
+    bool m_started = false;
     QByteArray m_piece;
     qsizetype m_at = 0;
 };

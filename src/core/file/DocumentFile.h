@@ -19,6 +19,12 @@ struct AlternativeShort;
 struct aside;
 struct asideShort;
 
+// An attribute value as XML can hold it: each character that an XML document
+// cannot hold at all (control characters other than tab, line feed and carriage
+// return, unpaired surrogates, U+FFFE and U+FFFF) becomes a blank, so that every
+// saved file and clipboard fragment reads again and the words stay apart.
+QString XmlSafeText(const QString& value);
+
 // Writes conversation objects as XML elements. Publish mode leaves out what the
 // web player does not need (names of comments, responses and tips, the counters
 // and the conversation identifier). Deep conversations are written without

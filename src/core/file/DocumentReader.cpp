@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +23,9 @@
 namespace talvero {
 
 namespace {
+
+// Gives the document's XML from its start, again on every call.
+using XmlOpener = std::function<QIODevice&()>;
 
 // An XML error in the text itself, as opposed to a document that parses but does
 // not describe a conversation.
@@ -29,11 +36,13 @@ struct NotWellFormed {};
 // instead of recursing, so very deep conversations read like flat ones. Objects
 // are created with their stored identifiers; an identifier that is taken already
 // gets a new one, and shortcuts that refer to the stored one are pointed at the
-// new one once everything is read.
+// new one once everything is read. Characters are read before the conversation
+// whatever the order of their elements: a conversation stored first is passed
+// over and read in a second pass over the XML.
 class DocumentReader {
 public:
-    DocumentReader(ConversationTree& ops, QXmlStreamReader& xml)
-        : m_ops(ops), m_doc(ops.Document()), m_tree(ops.Tree()), m_xml(xml) {}
+    DocumentReader(ConversationTree& ops, QXmlStreamReader& xml, XmlOpener reopen = {})
+        : m_ops(ops), m_doc(ops.Document()), m_tree(ops.Tree()), m_xml(&xml), m_reopen(std::move(reopen)) {}
 
     // Paste mode: the reader adds one fragment below a node of an open document.
     DocumentReader(ConversationTree& ops, QXmlStreamReader& xml, FragmentShortcutPolicy& policy, FragmentRead& read)
@@ -43,10 +52,10 @@ public:
     }
 
     void ReadFragment(const QString& parentKey) {
-        if (!NextElementOrEnd() || m_xml.name() != QLatin1String("conversation"))
+        if (!NextElementOrEnd() || m_xml->name() != QLatin1String("conversation"))
             Damaged(QStringLiteral("The root element of the fragment is not a conversation."));
         if (!NextElementOrEnd()) Damaged(QStringLiteral("The fragment holds no object."));
-        const auto name = m_xml.name();
+        const auto name = m_xml->name();
         const QChar parentLetter = GetObjectTypeFromKey(parentKey);
         std::vector<Open> open;
         if (name == QLatin1String("nodule")) {
@@ -75,23 +84,26 @@ public:
     }
 
     void ReadDocument() {
-        if (!NextElementOrEnd() || m_xml.name() != QLatin1String("document"))
+        if (!NextElementOrEnd() || m_xml->name() != QLatin1String("document"))
             Damaged(QStringLiteral("The root element is not a document."));
         ReadCounters();
-        bool haveAgents = false, haveConversation = false;
+        bool haveAgents = false, haveConversation = false, conversationFirst = false;
         while (NextElementOrEnd()) {
-            if (m_xml.name() == QLatin1String("agents") && !haveAgents) {
+            if (m_xml->name() == QLatin1String("agents") && !haveAgents) {
                 haveAgents = true;
                 ReadAgents();
-            } else if (m_xml.name() == QLatin1String("conversation") && !haveConversation) {
+            } else if (m_xml->name() == QLatin1String("conversation") && !haveConversation) {
                 haveConversation = true;
-                ReadConversation();
+                conversationFirst = !haveAgents;
+                if (conversationFirst) Skip();
+                else ReadConversation();
             } else {
                 Skip();
             }
         }
         if (!haveAgents || !haveConversation) Damaged(QStringLiteral("The document lacks its agents or conversation."));
         ExpectEndOfDocument();
+        if (conversationFirst) ReadConversationAgain();
         ApplyRemaps();
         m_ops.RefreshShortcutNodes();
     }
@@ -109,7 +121,7 @@ private:
     // end (false). Text, comments and processing instructions are passed over.
     bool NextElementOrEnd() {
         while (true) {
-            switch (m_xml.readNext()) {
+            switch (m_xml->readNext()) {
             case QXmlStreamReader::StartElement: return true;
             case QXmlStreamReader::EndElement:
             case QXmlStreamReader::EndDocument: return false;
@@ -131,8 +143,8 @@ private:
     }
 
     void ExpectEndOfDocument() {
-        while (!m_xml.atEnd()) {
-            const auto token = m_xml.readNext();
+        while (!m_xml->atEnd()) {
+            const auto token = m_xml->readNext();
             if (token == QXmlStreamReader::Invalid) throw NotWellFormed{};
             if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::StartElement)
                 Damaged(QStringLiteral("Unexpected content after the document."));
@@ -167,7 +179,7 @@ private:
     }
 
     void ReadCounters() {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const QXmlStreamAttributes attrs = m_xml->attributes();
         auto counter = [&](const char* name) {
             const QLatin1String key(name);
             return attrs.hasAttribute(key) ? ToInt(attrs.value(key).toString(), name) : 0;
@@ -179,22 +191,53 @@ private:
         m_doc.objectiveIndex = counter("objectiveIndex");
     }
 
+    // Characters are all read before any is added: one stored with 0 (which
+    // means "no Character" in every reference) gets an identifier above those of
+    // all stored Characters, so that none of them has to give up its own.
     void ReadAgents() {
+        struct Stored {
+            int id;
+            QString name;
+            int picture;
+        };
+        std::vector<Stored> agents;
+        int spare = 0;
         while (NextElementOrEnd()) {
-            const QXmlStreamAttributes attrs = m_xml.attributes();
-            const int stored = RequiredInt(attrs, "objectID");
-            const QString name = UnescapeText(Required(attrs, "txtName"));
-            const int picture = RequiredInt(attrs, "characterID");
-            const bool sharedHeld = m_doc.Agents.Contains(stored);
-            const int id = m_ops.AddNewAgentToList(name, stored, picture).objectID;
-            if (id != stored && !sharedHeld) m_agentMap[stored] = id;
+            const QXmlStreamAttributes attrs = m_xml->attributes();
+            agents.push_back({RequiredInt(attrs, "objectID"), UnescapeText(Required(attrs, "txtName")),
+                              RequiredInt(attrs, "characterID")});
+            spare = std::max(spare, agents.back().id);
             Skip();
+        }
+        for (const Stored& a : agents) {
+            const int requested = a.id != 0 ? a.id : spare < INT_MAX ? ++spare : 0;
+            const bool sharedHeld = m_doc.Agents.Contains(requested);
+            const int id = m_ops.AddNewAgentToList(a.name, requested, a.picture).objectID;
+            if (id != a.id && a.id != 0 && !sharedHeld) m_agentMap[a.id] = id;
         }
     }
 
+    // The second pass: the first conversation element below the root, now that
+    // the Characters are known. The first pass found the XML well-formed.
+    void ReadConversationAgain() {
+        if (!m_reopen) Damaged(QStringLiteral("The conversation comes before the Characters."));
+        QXmlStreamReader again(&m_reopen());
+        m_xml = &again;
+        NextElementOrEnd();  // the root
+        while (NextElementOrEnd()) {
+            if (m_xml->name() == QLatin1String("conversation")) {
+                ReadConversation();
+                break;
+            }
+            Skip();
+        }
+        m_xml = nullptr;
+    }
+
     void ReadConversation() {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
-        m_doc.ConversationName = UnescapeText(Required(attrs, "conversationName"));
+        const QXmlStreamAttributes attrs = m_xml->attributes();
+        // The name is written as it is (not escaped), so it is read as it is.
+        m_doc.ConversationName = Required(attrs, "conversationName");
         m_doc.ConversationIntro = UnescapeText(Required(attrs, "conversationIntro"));
         ReadBelow({{Frame::Conversation, 0}});
     }
@@ -208,7 +251,7 @@ private:
                 continue;
             }
             const Open at = open.back();
-            const auto name = m_xml.name();
+            const auto name = m_xml->name();
             switch (at.frame) {
             case Frame::Conversation:
                 if (name == QLatin1String("nodule") && !haveRoot) {
@@ -299,13 +342,16 @@ private:
         return id;
     }
 
+    // 0 always means "no Character", also when a Character was stored with 0
+    // (that Character gets a fresh identifier of its own).
     int MapAgent(int stored) const {
+        if (stored == 0) return 0;
         auto it = m_agentMap.find(stored);
         return it == m_agentMap.end() ? stored : it->second;
     }
 
     int ReadNodule(const QString& parentKey) {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const QXmlStreamAttributes attrs = m_xml->attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
         const QString agent = Required(attrs, "agentID");
@@ -322,7 +368,7 @@ private:
     }
 
     int ReadAlternative(int commentId) {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const QXmlStreamAttributes attrs = m_xml->attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
         const QString text = Required(attrs, "txtText");
@@ -359,7 +405,7 @@ private:
     }
 
     void ReadNoduleShort(const QString& parentKey) {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const QXmlStreamAttributes attrs = m_xml->attributes();
         const int target = RequiredInt(attrs, "noduleID");
         const int stored = RequiredInt(attrs, "objectID");
         if (!PasteShortcutNow(TypeLetter::NoduleShort, stored, target, parentKey)) return;
@@ -371,7 +417,7 @@ private:
     }
 
     void ReadAlternativeShort(int commentId) {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const QXmlStreamAttributes attrs = m_xml->attributes();
         const int target = RequiredInt(attrs, "alternativeID");
         const int stored = RequiredInt(attrs, "objectID");
         const QString parentKey = ConversationTree::NoduleKey(commentId);
@@ -384,7 +430,7 @@ private:
     }
 
     void ReadAside(const QString& commentKey) {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const QXmlStreamAttributes attrs = m_xml->attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
         const QString agent = Required(attrs, "agentID");
@@ -398,7 +444,7 @@ private:
     }
 
     void ReadAsideShort(const QString& commentKey) {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
+        const QXmlStreamAttributes attrs = m_xml->attributes();
         const int target = RequiredInt(attrs, "asideID");
         const int stored = RequiredInt(attrs, "objectID");
         if (!PasteShortcutNow(TypeLetter::AsideShort, stored, target, commentKey)) return;
@@ -456,7 +502,8 @@ private:
     ConversationTree& m_ops;
     ConversationDocument& m_doc;
     KeyedTree& m_tree;
-    QXmlStreamReader& m_xml;
+    QXmlStreamReader* m_xml;
+    XmlOpener m_reopen;
     std::unordered_map<int, int> m_agentMap, m_noduleMap, m_alternativeMap, m_asideMap;
     std::vector<int> m_noduleShortsRead, m_alternativeShortsRead, m_asideShortsRead;
 
@@ -475,11 +522,11 @@ private:
 
 [[noreturn]] void RaiseDamaged() { throw TalveroError(ErrorNumber::DamagedFile, QString::fromLatin1(kDamagedFileMessage)); }
 
-void ParseInto(ConversationTree& ops, QIODevice& xmlSource) {
+void ParseInto(ConversationTree& ops, const XmlOpener& openXml) {
     KeyedTreeBulkChange bulk(ops.Tree());
     ops.BuildConversation();
-    QXmlStreamReader xml(&xmlSource);
-    DocumentReader(ops, xml).ReadDocument();
+    QXmlStreamReader xml(&openXml());
+    DocumentReader(ops, xml, openXml).ReadDocument();
 }
 
 // Reads a document from an open device: a scrambled document file, decoded as it
@@ -495,11 +542,18 @@ LoadResult LoadFromDevice(ConversationTree& ops, QIODevice& source, bool scrambl
         if (scrambled) {
             const qint64 size = source.size();
             const bool utf8 = DocumentBodyDevice::BodyIsUtf8(source, size);
-            DocumentBodyDevice body(source, size, utf8);
-            body.open(QIODevice::ReadOnly);
-            ParseInto(ops, body);
+            std::optional<DocumentBodyDevice> body;
+            ParseInto(ops, [&]() -> QIODevice& {
+                body.reset();
+                body.emplace(source, size, utf8);
+                body->open(QIODevice::ReadOnly);
+                return *body;
+            });
         } else {
-            ParseInto(ops, source);
+            ParseInto(ops, [&]() -> QIODevice& {
+                if (!source.seek(0)) Fail(ErrorNumber::BadValue, QStringLiteral("The document cannot be read again."));
+                return source;
+            });
         }
         return LoadResult::Loaded;
     } catch (const NotWellFormed&) {

@@ -12,11 +12,7 @@
 
 namespace talvero {
 
-namespace {
-// Characters that an XML document cannot hold at all (control characters other
-// than tab, line feed and carriage return, unpaired surrogates, U+FFFE and U+FFFF)
-// are left out, so that every saved file can be read again.
-QString XmlSafe(const QString& value) {
+QString XmlSafeText(const QString& value) {
     const QChar* data = value.constData();
     const qsizetype n = value.size();
     auto bad = [&](qsizetype i) {
@@ -30,13 +26,13 @@ QString XmlSafe(const QString& value) {
     qsizetype i = 0;
     while (i < n && !bad(i)) ++i;
     if (i == n) return value;
-    QString clean;
-    clean.reserve(n);
-    for (qsizetype j = 0; j < n; ++j)
-        if (!bad(j)) clean.append(data[j]);
+    QString clean = value;
+    for (; i < n; ++i)
+        if (bad(i)) clean[i] = QLatin1Char(' ');
     return clean;
 }
 
+namespace {
 const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 }  // namespace
@@ -45,7 +41,7 @@ DocumentWriter::DocumentWriter(const ConversationDocument& document, QXmlStreamW
     : m_doc(document), m_xml(xml), m_publish(publish) {}
 
 void DocumentWriter::WriteText(const QString& name, const QString& value) {
-    m_xml.writeAttribute(name, XmlSafe(EscapeText(value)));
+    m_xml.writeAttribute(name, XmlSafeText(EscapeText(value)));
 }
 
 void DocumentWriter::WriteNumber(const QString& name, int value) { m_xml.writeAttribute(name, QString::number(value)); }
@@ -80,9 +76,9 @@ void DocumentWriter::WriteAgents() {
 
 void DocumentWriter::WriteConversation(const QString& conversationID) {
     m_xml.writeStartElement(QStringLiteral("conversation"));
-    m_xml.writeAttribute(QStringLiteral("conversationName"), XmlSafe(m_doc.ConversationName));
+    m_xml.writeAttribute(QStringLiteral("conversationName"), XmlSafeText(m_doc.ConversationName));
     WriteText(QStringLiteral("conversationIntro"), m_doc.ConversationIntro);
-    if (!m_publish) m_xml.writeAttribute(QStringLiteral("conversationID"), XmlSafe(conversationID));
+    if (!m_publish) m_xml.writeAttribute(QStringLiteral("conversationID"), XmlSafeText(conversationID));
     if (m_doc.nodules.Count() + m_doc.alternatives.Count() + m_doc.noduleShorts.Count() > 0)
         WriteNodule(m_doc.nodules.Item(m_doc.RootNodeID));
     m_xml.writeEndElement();
@@ -257,7 +253,7 @@ private:
 // writers put into it, before anything is written.
 bool DocumentNeedsUtf8(const ConversationDocument& doc, bool publish, const QString& conversationID) {
     TextCodingChooser chooser;
-    auto add = [&chooser](const QString& text) { chooser.Add(XmlSafe(text)); };
+    auto add = [&chooser](const QString& text) { chooser.Add(XmlSafeText(text)); };
     for (const Agent& a : doc.Agents) add(a.txtName);
     add(doc.ConversationName);
     add(doc.ConversationIntro);

@@ -1,5 +1,7 @@
 #include "core/model/ConversationDocument.h"
 
+#include "core/model/ConversationId.h"
+
 #include <climits>
 
 namespace talvero {
@@ -14,7 +16,7 @@ void ConversationDocument::SetTrackers(IdTracker* tracker) {
     AsideShorts.SetTracker(tracker);
 }
 
-ConversationDocument::ConversationDocument() { SetTrackers(this); }
+ConversationDocument::ConversationDocument() : DocumentToken(GeneratedDocumentToken()) { SetTrackers(this); }
 
 ConversationDocument::~ConversationDocument() { SetTrackers(nullptr); }
 
@@ -103,11 +105,12 @@ void ConversationDocument::Clear() {
     FileName.clear();
     ConversationName.clear();
     ConversationIntro.clear();
+    DocumentToken = GeneratedDocumentToken();
 }
 
 namespace {
 QString Numbered(const char* base, int& counter) {
-    ++counter;
+    if (counter < INT_MAX) ++counter;
     return QLatin1String(base) + QLatin1Char(' ') + QString::number(counter);
 }
 }  // namespace

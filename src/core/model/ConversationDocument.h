@@ -31,6 +31,11 @@ public:
     QString ConversationIntro;
     QString ConversationBackground = QStringLiteral("Conference Room");
 
+    // Tells this document apart from every other one opened in this run (New,
+    // Open, Close and the wizard renew it), so that a clipboard fragment can
+    // tell whether its identifiers name objects of the open document.
+    QString DocumentToken;
+
     // Default-name counters (32-bit: a long-lived document may need more than
     // 32,767 default names).
     int characterIndex = 0;
@@ -52,10 +57,12 @@ public:
     void Reserve(int objects);
 
     // Empties the seven collections, zeroes the counters and the file and
-    // conversation texts; RootNodeID and the background keep their values.
+    // conversation texts and renews DocumentToken; RootNodeID and the background
+    // keep their values.
     void Clear();
 
-    // Default names: raise the counter, then base text, a blank and the counter.
+    // Default names: raise the counter (it stops at its largest value), then base
+    // text, a blank and the counter.
     QString NextNoduleName();
     QString NextAlternativeName();
     QString NextAsideName();

@@ -6,24 +6,30 @@ namespace talvero {
 
 namespace {
 QString g_conversationID;
+
+QString RandomAlphanumeric(int length) {
+    static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i) text += QLatin1Char(kChars[QRandomGenerator::global()->bounded(62)]);
+    return text;
 }
+}  // namespace
 
 const QString& ConversationID() { return g_conversationID; }
 
 void SetConversationID(const QString& id) { g_conversationID = id; }
 
 QString GeneratedConversationID() {
-    static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QString id;
-    id.reserve(6);
-    for (int i = 0; i < 6; ++i) id += QLatin1Char(kChars[QRandomGenerator::global()->bounded(62)]);
-    g_conversationID = id;
-    return id;
+    g_conversationID = RandomAlphanumeric(6);
+    return g_conversationID;
 }
 
 const QString& EnsureConversationID() {
     if (g_conversationID.isEmpty()) GeneratedConversationID();
     return g_conversationID;
 }
+
+QString GeneratedDocumentToken() { return RandomAlphanumeric(12); }
 
 }  // namespace talvero

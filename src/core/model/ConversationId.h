@@ -13,5 +13,7 @@ void SetConversationID(const QString& id);
 QString GeneratedConversationID();
 // The run's identifier, drawn the first time it is needed.
 const QString& EnsureConversationID();
+// A fresh random token that tells one opened document from another within a run.
+QString GeneratedDocumentToken();
 
 }  // namespace talvero

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
 #include <vector>
 
@@ -221,17 +223,17 @@ TEST(ClipboardCopy, FragmentHoldsTheSelectedObjectBelowAConversationElement) {
     const QString text = CopyObjectText(s.ops, s.ta);
     ASSERT_TRUE(text.startsWith(QStringLiteral("CVD2")));
     for (QChar ch : text.mid(4)) ASSERT_GE(DecodeBase64Digit(QString(ch)), 0) << "not an alphabet character";
+    const QString root = QStringLiteral("<conversation conversationID=\"Run001\" documentToken=\"%1\">").arg(s.doc.DocumentToken);
     EXPECT_EQ(DecodeClipboardText(text).xml,
-              QStringLiteral("<conversation conversationID=\"Run001\"><aside agentID=\"1\" objectID=\"%1\" "
-                             "txtText=\"Say &amp;quot;hi&amp;quot;zVxCRLFthen wait\" txtName=\"Be kind\"/></conversation>")
-                  .arg(Id(s.ta)));
+              root + QStringLiteral("<aside agentID=\"1\" objectID=\"%1\" "
+                                    "txtText=\"Say &amp;quot;hi&amp;quot;zVxCRLFthen wait\" txtName=\"Be kind\"/></conversation>")
+                         .arg(Id(s.ta)));
 
     // Shortcuts travel as their own elements; the root gives its root comment.
     EXPECT_EQ(DecodeClipboardText(CopyObjectText(s.ops, s.rs)).xml,
-              QStringLiteral("<conversation conversationID=\"Run001\"><alternativeShort alternativeID=\"%1\" objectID=\"%2\"/>"
-                             "</conversation>")
-                  .arg(Id(s.r2))
-                  .arg(Id(s.rs)));
+              root + QStringLiteral("<alternativeShort alternativeID=\"%1\" objectID=\"%2\"/></conversation>")
+                         .arg(Id(s.r2))
+                         .arg(Id(s.rs)));
     EXPECT_EQ(CopyObjectText(s.ops, Root()), CopyObjectText(s.ops, s.a));
     EXPECT_EQ(DecodeClipboardText(CopyObjectText(s.ops, Root())).element, QStringLiteral("nodule"));
 }
@@ -511,7 +513,7 @@ TEST(ClipboardPaste, ForeignFragmentResolvesShortcutsToPastedCopiesAndLeavesOutT
     EXPECT_EQ(t.tree.Image(BuildConversationKey(TypeLetter::NoduleShort, dso.objectID)), TreeIcon::NoduleConclusionShortCut);
 }
 
-TEST(ClipboardPaste, ForeignShortcutsReferToTheFirstEqualObjectAlreadyInTheDocument) {
+TEST(ClipboardPaste, ForeignShortcutsReferToThePastedCopiesNotToEqualObjectsAlreadyThere) {
     Sample s;
     const QString text = FromOtherRun(CopyObjectText(s.ops, s.b));
     RecordedQuestions ui;
@@ -523,9 +525,10 @@ TEST(ClipboardPaste, ForeignShortcutsReferToTheFirstEqualObjectAlreadyInTheDocum
     const PastedBee copy(s.doc, result.pastedKey);
     EXPECT_EQ(copy.rb3->toNodeID, 0);
     EXPECT_EQ(copy.b->asideID, 0);
-    EXPECT_EQ(s.doc.noduleShorts.Item(copy.d->toNodeID).noduleID, Id(s.e));
-    EXPECT_EQ(s.doc.AsideShorts.Item(copy.d->asideID).asideID, Id(s.te));
-    EXPECT_EQ(copy.b->alternativeShorts.First()->alternativeID, Id(s.rb1));
+    // E, TE and RB1 of the document say exactly what their pasted copies say.
+    EXPECT_EQ(s.doc.noduleShorts.Item(copy.d->toNodeID).noduleID, copy.e->objectID);
+    EXPECT_EQ(s.doc.AsideShorts.Item(copy.d->asideID).asideID, copy.te->objectID);
+    EXPECT_EQ(copy.b->alternativeShorts.First()->alternativeID, copy.rb1->objectID);
 }
 
 TEST(ClipboardPaste, ForeignShortcutAloneIsLeftOutWithItsMessage) {
@@ -611,7 +614,6 @@ TEST(ClipboardPaste, OddClipboardTextIsRefusedCleanly) {
         {"missing objectID", Encode(kObjectClipboardMarker, fragment(QString(nodule).remove(QStringLiteral("objectID=\"500\""))))},
         {"missing txtText", Encode(kObjectClipboardMarker, fragment(QString(nodule).remove(QStringLiteral("txtText=\"t\""))))},
         {"identifier not a number", Encode(kObjectClipboardMarker, fragment(QString(nodule).replace(QStringLiteral("\"500\""), QStringLiteral("\"five\""))))},
-        {"identifier zero", Encode(kObjectClipboardMarker, fragment(QString(nodule).replace(QStringLiteral("\"500\""), QStringLiteral("\"0\""))))},
         {"shortcut without target", Encode(kObjectClipboardMarker, fragment(QStringLiteral("<noduleShort objectID=\"7\"/>")))},
         {"deep attribute missing", Encode(kObjectClipboardMarker, fragment(QString(nodule).replace(QStringLiteral("/>"), QStringLiteral("><aside objectID=\"9\"/></nodule>"))))},
         // These decode, but the fragment is no valid piece of conversation.
@@ -784,4 +786,205 @@ TEST(ClipboardText, TypeNamesByElementAndTypeLetter) {
         EXPECT_EQ(ClipboardTypeName(ClipboardElementOf(letter)), QLatin1String(name));
     EXPECT_EQ(ClipboardElementOf(TypeLetter::Conversation), QStringLiteral("nodule"));
     EXPECT_EQ(ClipboardTypeName(QStringLiteral("agent")), QString());
+}
+
+// ---- Nothing a cut takes is lost -------------------------------------------------
+
+namespace {
+// A document with Character 1, a root comment "A" and below it a response "R"
+// holding the given identifier, which leads to comment "C" with a tip, and a
+// response shortcut to R.
+struct ExtremeIds : TestConversation {
+    QString a, r, c, tip, rs;
+    explicit ExtremeIds(int id) {
+        SetConversationID(kRun);
+        ops.BuildConversation();
+        a = ops.AddNodeNodule(Root(), BuildPaletteKey(TypeLetter::Nodule), 12345, QStringLiteral("A"), false);
+        r = ops.AddNodeAlternative(a, BuildPaletteKey(TypeLetter::Alternative), id, QStringLiteral("R"));
+        c = AddComment(r, QStringLiteral("C"));
+        tip = AddTip(c, QStringLiteral("Tip"));
+        rs = ops.AddNodeAlternativeShort(a, r, 0, QString());
+    }
+};
+}  // namespace
+
+TEST(ClipboardCutPaste, IdentifiersAtTheExtremesSurviveCopyAndCut) {
+    for (int id : {1, 99999999, 100000000, INT_MAX, -1, -100000000, INT_MIN}) {
+        SCOPED_TRACE(id);
+        {
+            ExtremeIds t(id);
+            ASSERT_EQ(Id(t.r), id);
+            const QString before = Dump(t.ops);
+            RecordedQuestions ui;
+            // The shortcut that names the response, then the root comment with
+            // everything below it.
+            for (const auto& [key, target] : {std::pair{t.rs, t.a}, std::pair{t.a, Root()}}) {
+                const QString text = CutObject(t.ops, key);
+                ASSERT_FALSE(text.isEmpty()) << key.toStdString();
+                EXPECT_EQ(PasteObject(t.ops, text, target, ui).outcome, PasteOutcome::Pasted);
+            }
+            EXPECT_EQ(Dump(t.ops), before);
+            EXPECT_TRUE(ui.messages.empty());
+
+            // A copy gets new identifiers and says the same.
+            const PasteResult copy = PasteObject(t.ops, CopyObjectText(t.ops, t.r), t.a, ui);
+            ASSERT_EQ(copy.outcome, PasteOutcome::Pasted);
+            EXPECT_NE(Id(copy.pastedKey), id);
+            EXPECT_EQ(t.doc.alternatives.Item(Id(copy.pastedKey)).txtName, QStringLiteral("R"));
+            ExpectConsistent(t.ops);
+        }
+        {
+            // A Character cut from the list comes back with its identifier.
+            TestConversation t;
+            t.ops.AddNewAgentToList(QStringLiteral("Nurse"), id, 4);
+            const QString text = CutCharacter(t.ops, id);
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_TRUE(t.doc.Agents.IsEmpty());
+            EXPECT_EQ(PasteCharacter(t.ops, text).characterId, id);
+            EXPECT_EQ(t.doc.Agents.Item(id).txtName, QStringLiteral("Nurse"));
+        }
+    }
+
+    // An object stored with identifier 0 is pasted with a fresh one.
+    ExtremeIds t(5);
+    const QString zero = Encode(kObjectClipboardMarker,
+                                QStringLiteral("<conversation conversationID=\"Other7\"><alternative objectID=\"0\" "
+                                               "txtText=\"\" txtName=\"Zero\"/></conversation>"));
+    RecordedQuestions ui;
+    const PasteResult result = PasteObject(t.ops, zero, t.a, ui);
+    ASSERT_EQ(result.outcome, PasteOutcome::Pasted);
+    EXPECT_GT(Id(result.pastedKey), 0);
+    EXPECT_EQ(t.doc.alternatives.Item(Id(result.pastedKey)).txtName, QStringLiteral("Zero"));
+}
+
+TEST(ClipboardCutPaste, ScrambledBodiesThatSpellALineBreakTokenReadBack) {
+    // The scrambled body can spell a token of the text escaping; such a tip text
+    // is made from the bytes that the token and a filler decode to.
+    for (const QString token : {QStringLiteral("zVxCRLF"), QStringLiteral("zVxCR"), QStringLiteral("zVxLF")}) {
+        SCOPED_TRACE(token.toStdString());
+        Sample s;
+        QString text;
+        for (const char* before = kDocumentAlphabet; *before && text.isEmpty(); ++before) {
+            for (const char* after = kDocumentAlphabet; *after && text.isEmpty(); ++after) {
+                for (int lead = 0; lead < 4 && text.isEmpty(); ++lead) {
+                    QString spelled = QString(lead, QLatin1Char(*before)) + token;
+                    while (spelled.size() % 4 != 0) spelled += QLatin1Char(*after);
+                    const QString bytes = decryptBase64(spelled, false);
+                    if (std::any_of(bytes.begin(), bytes.end(), [](QChar ch) { return ch.unicode() < 0x20; })) continue;
+                    for (int pad = 0; pad < 3 && text.isEmpty(); ++pad) {
+                        const QString candidate = QString(pad, QLatin1Char('a')) + bytes + QStringLiteral(" and more words");
+                        s.doc.Asides.Item(Id(s.tc)).txtText = candidate;
+                        if (CopyObjectText(s.ops, s.tc).mid(4).contains(token)) text = candidate;
+                    }
+                }
+            }
+        }
+        ASSERT_FALSE(text.isEmpty()) << "no tip text spells the token";
+        const QString before = Dump(s.ops);
+        const QString clip = CutObject(s.ops, s.tc);
+        ASSERT_FALSE(clip.isEmpty());
+        RecordedQuestions ui;
+        EXPECT_EQ(PasteObject(s.ops, clip, s.c, ui).outcome, PasteOutcome::Pasted);
+        EXPECT_EQ(s.doc.Asides.Item(Id(s.tc)).txtText, text);
+        EXPECT_EQ(Dump(s.ops), before);
+    }
+}
+
+TEST(ClipboardCut, FragmentsAreReadBackBeforeAnythingIsRemoved) {
+    Sample s;
+    for (const QString& key : {s.a, s.b, s.dso, s.r1, s.rsi, s.te, s.bts})
+        EXPECT_TRUE(FragmentReadsBack(CopyObjectText(s.ops, key))) << key.toStdString();
+
+    const QString nodule = QStringLiteral(
+        "<nodule agentID=\"1\" asideID=\"0\" objectID=\"500\" txtText=\"t\" conclusion=\"False\" txtName=\"n\"/>");
+    auto fragment = [&](const QString& inner) {
+        return Encode(kObjectClipboardMarker, QStringLiteral("<conversation conversationID=\"Run001\">") + inner +
+                                                  QStringLiteral("</conversation>"));
+    };
+    struct Row {
+        const char* what;
+        QString text;
+    };
+    const Row refused[] = {
+        {"no marker", QStringLiteral("plain text")},
+        {"a Character", CopyCharacterText(s.doc.Agents.Item(1))},
+        {"garbage", QStringLiteral("CVD2garbage!%&<>")},
+        {"missing attribute", fragment(QString(nodule).remove(QStringLiteral("txtText=\"t\"")))},
+        // Decodes, but the reader refuses the piece of conversation.
+        {"conclusion not a flag", fragment(QString(nodule).replace(QStringLiteral("False"), QStringLiteral("Perhaps")))},
+        {"two tips", fragment(QString(nodule).replace(QStringLiteral("/>"), QStringLiteral(
+            "><aside agentID=\"0\" objectID=\"501\" txtText=\"\" txtName=\"x\"/><asideShort asideID=\"501\" objectID=\"502\"/></nodule>")))},
+    };
+    for (const Row& row : refused) EXPECT_FALSE(FragmentReadsBack(row.text)) << row.what;
+    // Reading back changes nothing.
+    const QString before = Dump(s.ops);
+    FragmentReadsBack(CopyObjectText(s.ops, s.b));
+    EXPECT_EQ(Dump(s.ops), before);
+}
+
+TEST(ClipboardPaste, FragmentOfAnotherDocumentOfThisRunNeverAttachesToUnrelatedObjects) {
+    Sample from;
+    const QString text = CopyObjectText(from.ops, from.b);
+    // Another document opened since holds every identifier of the fragment, on
+    // objects that have nothing to do with it.
+    Sample other;
+    for (Nodule& c : other.doc.nodules) other.ops.RenameNodule(c, QStringLiteral("Unrelated"));
+    RecordedQuestions ui;
+    const PasteResult result = PasteObject(other.ops, text, other.r3, ui);
+    ASSERT_EQ(result.outcome, PasteOutcome::Pasted);
+    ExpectConsistent(other.ops);
+    // Shortcuts whose targets travel along follow the copies; the others are left out.
+    const PastedBee copy(other.doc, result.pastedKey);
+    EXPECT_EQ(other.doc.noduleShorts.Item(copy.d->toNodeID).noduleID, copy.e->objectID);
+    EXPECT_EQ(other.doc.AsideShorts.Item(copy.d->asideID).asideID, copy.te->objectID);
+    ASSERT_EQ(copy.b->alternativeShorts.Count(), 1);
+    EXPECT_EQ(copy.b->alternativeShorts.First()->alternativeID, copy.rb1->objectID);
+    EXPECT_EQ(copy.rb3->toNodeID, 0);
+    EXPECT_EQ(copy.b->asideID, 0);
+    EXPECT_EQ(ui.messages.size(), 3u);
+
+    // The document copied from is still the open one after a cut and paste: its
+    // shortcuts keep the objects they name.
+    const QString cut = CutObject(from.ops, from.b);
+    EXPECT_EQ(PasteObject(from.ops, cut, from.r3, ui).outcome, PasteOutcome::Pasted);
+    const PastedBee back(from.doc, from.b);
+    EXPECT_EQ(from.doc.noduleShorts.Item(back.rb3->toNodeID).noduleID, Id(from.c));
+}
+
+// ---- Texts through the clipboard ---------------------------------------------------
+
+TEST(ClipboardText, NamesAndTextsTravelAsTheDocumentStoresThem) {
+    struct Row {
+        QString typed, pasted;
+    };
+    const QString v = QStringLiteral("a\vb"), f = QStringLiteral("form\ffeed"), nul = QStringLiteral("nul") + QChar(0) + QStringLiteral("end");
+    const Row rows[] = {
+        {QStringLiteral("Q&amp;A session"), QStringLiteral("Q&amp;A session")},
+        {QStringLiteral("a & b < c > d ' \""), QStringLiteral("a & b < c > d ' \"")},
+        {QStringLiteral("two\r\nlines\tand a tab"), QStringLiteral("two\r\nlines\tand a tab")},
+        // Characters XML cannot hold become blanks.
+        {v, QStringLiteral("a b")},
+        {f, QStringLiteral("form feed")},
+        {nul, QStringLiteral("nul end")},
+        // Entity texts and token words come back decoded, as in a saved document.
+        {QStringLiteral("Use &lt;b&gt; tags"), QStringLiteral("Use <b> tags")},
+        {QStringLiteral("zVxLF"), QStringLiteral("\r\n")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        Sample s;
+        s.NoduleOf(s.c).txtName = row.typed;
+        s.NoduleOf(s.c).txtText = row.typed;
+        s.doc.Asides.Item(Id(s.tc)).txtText = row.typed;
+        RecordedQuestions ui;
+        const PasteResult result = PasteObject(s.ops, CopyObjectText(s.ops, s.c), s.r3, ui);
+        ASSERT_EQ(result.outcome, PasteOutcome::Pasted);
+        const Nodule& copy = s.doc.nodules.Item(Id(result.pastedKey));
+        EXPECT_EQ(copy.txtName, row.pasted);
+        EXPECT_EQ(copy.txtText, row.pasted);
+        EXPECT_EQ(s.doc.Asides.Item(copy.asideID).txtText, row.pasted);
+
+        const Agent agent{3, row.typed, 1};
+        EXPECT_EQ(DecodeClipboardText(CopyCharacterText(agent)).name, row.pasted);
+    }
 }

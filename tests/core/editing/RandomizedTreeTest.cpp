@@ -562,21 +562,14 @@ private:
             if (!same) diffs.append(what);
         };
 
-        // Response Shortcuts may share an identifier with an object of another
-        // kind; such a shortcut gets a new identifier when it is read after that
-        // object, and may push later shortcuts to new identifiers too.
-        bool sharedResponseShortcutIds = false;
-        for (const AlternativeShort& s : a.alternativeShorts)
-            if (a.IsSharedIdHeld(s.objectID)) sharedResponseShortcutIds = true;
-
+        // Every object reads back with its identifier, Response Shortcuts that
+        // share theirs with an object of another kind included.
         expect(a.characterIndex == b.characterIndex && a.noduleIndex == b.noduleIndex &&
                    a.alternativeIndex == b.alternativeIndex && a.asideIndex == b.asideIndex &&
                    a.objectiveIndex == b.objectiveIndex,
                QStringLiteral("the name counters differ"));
-        if (!sharedResponseShortcutIds)
-            expect(a.NextObjectID() == b.NextObjectID(),
-                   QStringLiteral("NextObjectID differs"));
-        expect(b.ConversationName == UnescapeText(a.ConversationName), QStringLiteral("the conversation name differs"));
+        expect(a.NextObjectID() == b.NextObjectID(), QStringLiteral("NextObjectID differs"));
+        expect(b.ConversationName == a.ConversationName, QStringLiteral("the conversation name differs"));
         expect(b.ConversationIntro == Stored(a.ConversationIntro), QStringLiteral("the conversation introduction differs"));
         if (!a.nodules.IsEmpty()) expect(a.RootNodeID == b.RootNodeID, QStringLiteral("RootNodeID differs"));
 
@@ -597,8 +590,7 @@ private:
         sameIds(a.nodules, b.nodules, "comments");
         sameIds(a.alternatives, b.alternatives, "responses");
         sameIds(a.noduleShorts, b.noduleShorts, "comment shortcuts");
-        if (!sharedResponseShortcutIds) sameIds(a.alternativeShorts, b.alternativeShorts, "response shortcuts");
-        else expect(a.alternativeShorts.Count() == b.alternativeShorts.Count(), QStringLiteral("the number of response shortcuts differs"));
+        sameIds(a.alternativeShorts, b.alternativeShorts, "response shortcuts");
         sameIds(a.Asides, b.Asides, "tips");
         sameIds(a.AsideShorts, b.AsideShorts, "tip shortcuts");
 
@@ -618,9 +610,8 @@ private:
             for (const AlternativeShort& s : x.alternativeShorts) ta.push_back(s.alternativeID);
             for (const AlternativeShort& s : y->alternativeShorts) tb.push_back(s.alternativeID);
             expect(ta == tb, who + QStringLiteral(" has other response shortcuts"));
-            if (!sharedResponseShortcutIds)
-                expect(y->alternativeShorts.Ids() == x.alternativeShorts.Ids(),
-                       who + QStringLiteral(" has response shortcuts with other identifiers"));
+            expect(y->alternativeShorts.Ids() == x.alternativeShorts.Ids(),
+                   who + QStringLiteral(" has response shortcuts with other identifiers"));
             // Reading marks a comment with nothing below it as an endpoint when a
             // comment shortcut refers to it, and clears the mark of a comment with
             // something below it.
@@ -643,13 +634,12 @@ private:
             expect(y->parentType == x.parentType && y->parentID == x.parentID && y->noduleID == x.noduleID,
                    QStringLiteral("comment shortcut %1 is linked differently").arg(x.objectID));
         }
-        if (!sharedResponseShortcutIds)
-            for (const AlternativeShort& x : a.alternativeShorts) {
-                const AlternativeShort* y = b.alternativeShorts.Find(x.objectID);
-                if (!y) continue;
-                expect(y->parentID == x.parentID && y->alternativeID == x.alternativeID,
-                       QStringLiteral("response shortcut %1 is linked differently").arg(x.objectID));
-            }
+        for (const AlternativeShort& x : a.alternativeShorts) {
+            const AlternativeShort* y = b.alternativeShorts.Find(x.objectID);
+            if (!y) continue;
+            expect(y->parentID == x.parentID && y->alternativeID == x.alternativeID,
+                   QStringLiteral("response shortcut %1 is linked differently").arg(x.objectID));
+        }
         for (const aside& x : a.Asides) {
             const aside* y = b.Asides.Find(x.objectID);
             if (!y) continue;
@@ -669,7 +659,6 @@ private:
         // may differ.
         expect(m_c->tree.Count() == copy.tree.Count(), QStringLiteral("the trees hold different numbers of nodes"));
         m_c->tree.Walk([&](const QString& key, int) {
-            if (sharedResponseShortcutIds && GetObjectTypeFromKey(key) == kT) return;
             if (!copy.tree.Contains(key)) diffs.append(QStringLiteral("the node %1 is missing after reading").arg(key));
             else if (copy.tree.ParentKey(key) != m_c->tree.ParentKey(key))
                 diffs.append(QStringLiteral("the node %1 hangs below another parent after reading").arg(key));

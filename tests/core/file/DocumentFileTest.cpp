@@ -323,5 +323,117 @@ TEST(DocumentFiles, ControlCharactersDoNotMakeAnUnreadableFile) {
     TestConversation back;
     ReloadedTree(DocumentFileContent(c.doc, false, QStringLiteral("x")), back);
     EXPECT_EQ(back.doc.nodules.Item(Id(root)).txtName, QStringLiteral("Tab\there"));
-    EXPECT_EQ(back.doc.nodules.Item(Id(root)).txtText, QStringLiteral("bell and nul end"));
+    // Each character XML cannot hold becomes a blank, so the words stay apart.
+    EXPECT_EQ(back.doc.nodules.Item(Id(root)).txtText, QStringLiteral("bell  and nul  end"));
+}
+
+TEST(DocumentReading, ConversationNameAndTextsReopenAsTheyWereSaved) {
+    struct Row {
+        QString typed, name, text;  // the text also goes through the text escaping
+    };
+    const Row rows[] = {
+        {QStringLiteral("Q&amp;A session"), QStringLiteral("Q&amp;A session"), QStringLiteral("Q&amp;A session")},
+        {QStringLiteral("Use &lt;b&gt; tags"), QStringLiteral("Use &lt;b&gt; tags"), QStringLiteral("Use <b> tags")},
+        {QStringLiteral("a zVxLF b"), QStringLiteral("a zVxLF b"), QStringLiteral("a \r\n b")},
+        {QStringLiteral("a & b < c > d ' \""), QStringLiteral("a & b < c > d ' \""), QStringLiteral("a & b < c > d ' \"")},
+        {QStringLiteral("tab\tkept"), QStringLiteral("tab\tkept"), QStringLiteral("tab\tkept")},
+        // Characters XML cannot hold become blanks.
+        {QStringLiteral("a\vb"), QStringLiteral("a b"), QStringLiteral("a b")},
+        {QStringLiteral("form\ffeed"), QStringLiteral("form feed"), QStringLiteral("form feed")},
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral("end"), QStringLiteral("nul end"), QStringLiteral("nul end")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        TestConversation c;
+        c.New();
+        c.doc.ConversationName = row.typed;
+        c.doc.ConversationIntro = row.typed;
+        const QString root = c.AddComment(c.Root(), row.typed);
+        c.doc.nodules.Item(Id(root)).txtText = row.typed;
+        c.doc.Agents.Item(1).txtName = row.typed;
+        TestConversation back;
+        ReloadedTree(DocumentFileContent(c.doc, false, QStringLiteral("x")), back);
+        EXPECT_EQ(back.doc.ConversationName, row.name);
+        EXPECT_EQ(back.doc.ConversationIntro, row.text);
+        EXPECT_EQ(back.doc.nodules.Item(Id(root)).txtName, row.text);
+        EXPECT_EQ(back.doc.nodules.Item(Id(root)).txtText, row.text);
+        EXPECT_EQ(back.doc.Agents.Item(1).txtName, row.text);
+    }
+}
+
+TEST(DocumentReading, DeclaredEncodingOfTheScrambledBodyIsIgnored) {
+    for (const char* encoding : {"windows-1252", "UTF-16", "ISO-8859-1", "UTF-8"}) {
+        SCOPED_TRACE(encoding);
+        const QString xml =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>"
+                           "<document><agents><agent objectID=\"1\" txtName=\"Ann\" characterID=\"0\"/></agents>"
+                           "<conversation conversationName=\"Café €\" conversationIntro=\"\">"
+                           "<nodule agentID=\"1\" asideID=\"0\" objectID=\"2\" txtText=\"Café €\" txtName=\"A\"/>"
+                           "</conversation></document>")
+                .arg(QLatin1String(encoding));
+        TestConversation c;
+        ASSERT_EQ(LoadFromBytes(c.ops, WrapDocumentBody(xml), true), LoadResult::Loaded);
+        EXPECT_EQ(c.doc.ConversationName, QStringLiteral("Café €"));
+        EXPECT_EQ(c.doc.nodules.Item(2).txtText, QStringLiteral("Café €"));
+    }
+}
+
+namespace {
+// Reads a document and saves it again: the XML of the reading.
+QString ReadAndWrite(const QByteArray& content, bool scrambled, TestConversation& into) {
+    EXPECT_EQ(LoadFromBytes(into.ops, content, scrambled), LoadResult::Loaded);
+    return DocumentXml(into.doc, false, QStringLiteral("x"));
+}
+}  // namespace
+
+TEST(DocumentReading, CharactersFirstAndZeroMeansNoCharacterAndIdentifiersStayPut) {
+    const QByteArray agents =
+        "<agents><agent objectID=\"1\" txtName=\"Ann\" characterID=\"0\"/><agent objectID=\"2\" txtName=\"Bob\" characterID=\"0\"/></agents>";
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        QString commentSpeaker, tipSpeaker;  // empty: no Character
+        int responseShortcutId;              // 0: none to check
+    };
+    const Case cases[] = {
+        {"conversation before agents",
+         "<document><conversation conversationName=\"\" conversationIntro=\"\">"
+         "<nodule agentID=\"1\" asideID=\"3\" objectID=\"1\" txtText=\"\" txtName=\"A\">"
+         "<aside agentID=\"2\" objectID=\"3\" txtText=\"\" txtName=\"T\"/></nodule></conversation>" + agents + "</document>",
+         QStringLiteral("Ann"), QStringLiteral("Bob"), 0},
+        {"a Character stored with 0",
+         "<document><agents><agent objectID=\"0\" txtName=\"Zero\" characterID=\"0\"/>"
+         "<agent objectID=\"1\" txtName=\"Ann\" characterID=\"0\"/></agents>"
+         "<conversation conversationName=\"\" conversationIntro=\"\">"
+         "<nodule agentID=\"0\" asideID=\"3\" objectID=\"2\" txtText=\"\" txtName=\"A\">"
+         "<aside agentID=\"1\" objectID=\"3\" txtText=\"\" txtName=\"T\"/></nodule></conversation></document>",
+         QString(), QStringLiteral("Ann"), 0},
+        {"response shortcut before the response sharing its identifier",
+         "<document>" + agents + "<conversation conversationName=\"\" conversationIntro=\"\">"
+         "<nodule agentID=\"0\" asideID=\"0\" objectID=\"3\" txtText=\"\" txtName=\"A\">"
+         "<alternativesShorts><alternativeShort alternativeID=\"4\" objectID=\"5\"/></alternativesShorts>"
+         "<alternatives><alternative objectID=\"4\" txtText=\"\" txtName=\"r\"/><alternative objectID=\"5\" txtText=\"\" txtName=\"s\"/></alternatives>"
+         "</nodule></conversation></document>",
+         QString(), QString(), 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestConversation first;
+        const QString xml1 = ReadAndWrite(k.xml, false, first);
+        auto speaker = [&](int agentID) {
+            const Agent* a = first.doc.Agents.Find(agentID);
+            return agentID == 0 ? QString() : a ? a->txtName : QStringLiteral("(no such Character)");
+        };
+        for (const Nodule& c : first.doc.nodules) {
+            EXPECT_EQ(speaker(c.agentID), k.commentSpeaker);
+            if (c.asideID != 0) EXPECT_EQ(speaker(first.doc.Asides.Item(c.asideID).agentID), k.tipSpeaker);
+        }
+        if (k.responseShortcutId != 0) EXPECT_TRUE(first.doc.alternativeShorts.Contains(k.responseShortcutId));
+        // Save, open, save, open: the same XML and the same identifiers each time.
+        TestConversation second, third;
+        const QString xml2 = ReadAndWrite(WrapDocumentBody(xml1), true, second);
+        const QString xml3 = ReadAndWrite(WrapDocumentBody(xml2), true, third);
+        EXPECT_EQ(xml2, xml1);
+        EXPECT_EQ(xml3, xml1);
+    }
 }

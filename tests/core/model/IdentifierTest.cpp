@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace talvero;
 using talvero::test::TestConversation;
 
@@ -129,4 +131,15 @@ TEST(Collections, KeepOrderAndShareResponses) {
     c.doc.Agents.Add(40, QStringLiteral("x"), 0);
     EXPECT_THROW(c.doc.Agents.Add(40, QStringLiteral("y"), 0), TalveroError);
     EXPECT_EQ(c.doc.Agents.Item(40).txtName, QStringLiteral("x"));
+}
+
+TEST(DefaultNames, CountersStopAtTheirLargestValue) {
+    ConversationDocument doc;
+    doc.noduleIndex = doc.alternativeIndex = doc.asideIndex = doc.characterIndex = INT_MAX - 1;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(doc.NextNoduleName(), QStringLiteral("New Character Comment 2147483647"));
+        EXPECT_EQ(doc.NextAlternativeName(), QStringLiteral("New Learner Response 2147483647"));
+        EXPECT_EQ(doc.NextAsideName(), QStringLiteral("New Coaching Tip 2147483647"));
+        EXPECT_EQ(doc.NextCharacterName(), QStringLiteral("New Character 2147483647"));
+    }
 }
