@@ -37,19 +37,4 @@ private:
 
 [[noreturn]] void Fail(int number, const QString& description);
 
-// True for application error numbers, hexadecimal 80040001 to 8004FFFE.
-bool IsApplicationErrorNumber(int number);
-
-// Raises an application error to the caller. While an earlier raise is still on
-// its way up, the error being handled (when given) is raised again unchanged.
-[[noreturn]] void RaiseError(int number, int moduleBase, const QString& moduleName, int procedureNumber,
-                             const QString& procedureName, int lineNumber, const QString& description,
-                             bool setSource, const TalveroError* current = nullptr);
-
-[[noreturn]] void RaiseUserError(int number, const QString& description);
-
-// Marks a raised error as handled without the program ending (File > Open).
-void ClearRaising();
-bool IsRaising();
-
 }  // namespace talvero

@@ -81,7 +81,6 @@ void DocumentCommands::mnuFileOpen_Click() {
             m_window.ShowDocumentFrames(false);
             m_window.ShowBlankPanel();
             ShowErrorNotice(m_ctx.prompts, m_ctx.window.Window(), e.description());
-            ClearRaising();
         }
     });
 }
