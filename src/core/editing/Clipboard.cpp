@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -317,30 +318,55 @@ private:
 };
 
 // The first object of the document, in collection order, that says what the
-// pending shortcut's target said; failing that, the target's pasted copy.
-int ResolvedTarget(const ConversationDocument& doc, const PendingShortcut& p, const FragmentRead& read) {
-    const FragmentObject& t = p.target;
-    if (p.letter == TypeLetter::NoduleShort) {
-        for (const Nodule& c : doc.nodules)
-            if (c.agentID == t.agentID && c.txtName == t.name && c.txtText == t.text) return c.objectID;
-        return read.nodules.at(p.storedTarget);
+// pending shortcut's target said; failing that, the target's pasted copy. The
+// document's comments, responses and tips are looked at once, not once per
+// shortcut: creating the shortcuts adds none of them.
+class EqualLookingTargets {
+public:
+    EqualLookingTargets(const ConversationDocument& doc, const FragmentRead& read) : m_doc(doc), m_read(read) {}
+
+    int Of(const PendingShortcut& p) {
+        const FragmentObject& t = p.target;
+        if (p.letter == TypeLetter::NoduleShort) {
+            if (m_comments.empty())
+                for (const Nodule& c : m_doc.nodules) m_comments.emplace(Says(c.agentID, c.txtName, c.txtText), c.objectID);
+            return Found(m_comments, Says(t.agentID, t.name, t.text), m_read.nodules, p.storedTarget);
+        }
+        if (p.letter == TypeLetter::AlternativeShort) {
+            if (m_responses.empty())
+                for (const Alternative& r : m_doc.alternatives) m_responses.emplace(Says(0, r.txtName, r.txtText), r.objectID);
+            return Found(m_responses, Says(0, t.name, t.text), m_read.alternatives, p.storedTarget);
+        }
+        if (m_tips.empty())
+            for (const aside& tip : m_doc.Asides) m_tips.emplace(Says(tip.agentID, tip.txtName, tip.txtText), tip.objectID);
+        return Found(m_tips, Says(t.agentID, t.name, t.text), m_read.asides, p.storedTarget);
     }
-    if (p.letter == TypeLetter::AlternativeShort) {
-        for (const Alternative& r : doc.alternatives)
-            if (r.txtName == t.name && r.txtText == t.text) return r.objectID;
-        return read.alternatives.at(p.storedTarget);
+
+private:
+    // emplace keeps the first holder of each content.
+    using Firsts = std::unordered_map<QString, int>;
+
+    // One text for speaker, name and text that no other combination gives.
+    static QString Says(int agentID, const QString& name, const QString& text) {
+        return QString::number(agentID) + QLatin1Char(':') + QString::number(name.size()) + QLatin1Char(':') + name + text;
     }
-    for (const aside& tip : doc.Asides)
-        if (tip.agentID == t.agentID && tip.txtName == t.name && tip.txtText == t.text) return tip.objectID;
-    return read.asides.at(p.storedTarget);
-}
+    static int Found(const Firsts& firsts, const QString& says, const std::unordered_map<int, int>& pasted, int stored) {
+        const auto it = firsts.find(says);
+        return it != firsts.end() ? it->second : pasted.at(stored);
+    }
+
+    const ConversationDocument& m_doc;
+    const FragmentRead& m_read;
+    Firsts m_comments, m_responses, m_tips;
+};
 
 void CreatePendingShortcuts(ConversationTree& ops, ShortcutRules& rules, const FragmentRead& read) {
     ConversationDocument& doc = ops.Document();
+    EqualLookingTargets targets(doc, read);
     bool created = false;
     for (auto* queue : {&rules.comments, &rules.responses, &rules.tips}) {
         for (const PendingShortcut& p : *queue) {
-            const int target = ResolvedTarget(doc, p, read);
+            const int target = targets.Of(p);
             QString key;
             if (p.letter == TypeLetter::NoduleShort) {
                 const Nodule& t = doc.nodules.Item(target);

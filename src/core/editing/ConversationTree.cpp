@@ -3,6 +3,9 @@
 #include "core/editing/TreeIcons.h"
 #include "core/model/Keys.h"
 
+#include <functional>
+#include <queue>
+#include <unordered_map>
 #include <vector>
 
 namespace talvero {
@@ -395,23 +398,25 @@ void ConversationTree::RemoveTreeNode(const QString& key) {
     if (m_views) m_views->ShowBlankEditor();
 }
 
-// What one removal takes away: a comment or a response with everything below it,
-// or a single tip or shortcut. A shortcut that stands inside it goes with it; an
-// object with a shortcut outside it is moved there instead of being removed.
-struct ConversationTree::Scope {
-    QChar letter;
-    int id;
-};
-
 // Runs one removal without recursion, so that very long chains of comments cannot
 // exhaust the stack. Pending steps sit on an explicit stack and read the document
-// only when they run.
+// only when they run. The comments and responses of the removal are marked once
+// at the start; a rescue unmarks the branch it moves out, so asking whether a
+// shortcut stands inside takes constant time however deep the branch is.
 class ConversationTree::Removal {
 public:
-    Removal(ConversationTree& ops, Scope scope) : m_ops(ops), m_doc(ops.m_doc), m_scope(scope) {}
+    explicit Removal(ConversationTree& ops) : m_ops(ops), m_doc(ops.m_doc) {}
 
     void Run(QChar letter, int id) {
-        if ((letter == TypeLetter::Nodule || letter == TypeLetter::Alternative) && RescueFirst(letter, id)) return;
+        if (letter == TypeLetter::Nodule || letter == TypeLetter::Alternative) {
+            Walk(letter, id, [this](QChar l, int i) {
+                Marks(l).emplace(i, m_order.size());
+                m_order.push_back({l, i});
+            });
+            m_out.assign(m_order.size(), false);
+            m_queued.assign(m_order.size(), false);
+            if (RescueFirst()) return;
+        }
         m_steps.push_back({Step::Start, letter, id});
         while (!m_steps.empty()) {
             const Step step = m_steps.back();
@@ -428,67 +433,135 @@ private:
         QChar letter;
         int id;
     };
+    struct Member {
+        QChar letter;
+        int id;
+    };
 
-    // Moves every comment and response of the removal that a shortcut outside it
-    // refers to into that shortcut's place, before anything is deleted, so each
-    // keeps everything below it. Repeats until no such shortcut is left, since a
-    // rescued branch may carry shortcuts out with it. True when the object to be
-    // removed was itself moved, which ends the removal.
-    bool RescueFirst(QChar letter, int id) {
-        while (true) {
-            bool moved = false;
-            std::vector<std::pair<QChar, int>> pending{{letter, id}};
-            while (!pending.empty() && !moved) {
-                const auto [l, i] = pending.back();
-                pending.pop_back();
-                if (l == TypeLetter::Nodule) {
-                    const Nodule& c = m_doc.nodules.Item(i);
-                    for (int sid : m_doc.noduleShorts.IdsTargeting(i)) {
-                        const NoduleShort& s = m_doc.noduleShorts.Item(sid);
-                        if (Inside(m_ops.HolderOf(s)) || c.parentType == TypeLetter::Conversation) continue;
-                        const QString place = BuildConversationKey(s.parentType, s.parentID);
-                        RemoveNoduleShort(sid);
-                        m_ops.MoveNodeNodule(place, NoduleKey(i));
-                        if (l == letter && i == id) return true;
-                        moved = true;
-                        break;
-                    }
-                    if (moved) break;
-                    for (int r : c.alternatives.Ids()) pending.push_back({TypeLetter::Alternative, r});
-                    if (c.childType == TypeLetter::Nodule && c.toNodeType == TypeLetter::Nodule && c.toNodeID)
-                        pending.push_back({TypeLetter::Nodule, c.toNodeID});
-                } else {
-                    const Alternative& r = m_doc.alternatives.Item(i);
-                    for (int sid : m_doc.alternativeShorts.IdsTargeting(i)) {
-                        const AlternativeShort& s = m_doc.alternativeShorts.Item(sid);
-                        const Nodule& h = m_doc.nodules.Item(s.parentID);
-                        if (Inside(h) || m_ops.IsAlternativeAncestor(r, m_ops.ParentAlternativeOf(h))) continue;
-                        const QString place = NoduleKey(h.objectID);
-                        RemoveAlternativeShort(sid);
-                        m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, i));
-                        if (l == letter && i == id) return true;
-                        moved = true;
-                        break;
-                    }
-                    if (moved) break;
-                    if (r.toNodeType == TypeLetter::Nodule && r.toNodeID) pending.push_back({TypeLetter::Nodule, r.toNodeID});
-                }
+    // Visits a comment or response and everything below it: a comment, then its
+    // continuation or its responses from the last to the first, each followed by
+    // what it leads to.
+    template <class Visit>
+    void Walk(QChar letter, int id, Visit visit) const {
+        std::vector<Member> pending{{letter, id}};
+        while (!pending.empty()) {
+            const Member m = pending.back();
+            pending.pop_back();
+            visit(m.letter, m.id);
+            if (m.letter == TypeLetter::Nodule) {
+                const Nodule& c = m_doc.nodules.Item(m.id);
+                for (int r : c.alternatives.Ids()) pending.push_back({TypeLetter::Alternative, r});
+                if (c.childType == TypeLetter::Nodule && c.toNodeType == TypeLetter::Nodule && c.toNodeID)
+                    pending.push_back({TypeLetter::Nodule, c.toNodeID});
+            } else {
+                const Alternative& r = m_doc.alternatives.Item(m.id);
+                if (r.toNodeType == TypeLetter::Nodule && r.toNodeID) pending.push_back({TypeLetter::Nodule, r.toNodeID});
             }
-            if (!moved) return false;
         }
     }
 
+    std::unordered_map<int, size_t>& Marks(QChar letter) {
+        return letter == TypeLetter::Nodule ? m_comments : m_responses;
+    }
+
+    // The position of a comment or response of the removal that is still inside
+    // it, or -1.
+    long Position(QChar letter, int id) {
+        const auto& marks = Marks(letter);
+        const auto it = marks.find(id);
+        if (it == marks.end() || m_out[it->second]) return -1;
+        return long(it->second);
+    }
+
     // Whether a comment lies inside what is being removed.
-    bool Inside(const Nodule& h) const {
-        if (m_scope.letter == TypeLetter::Nodule) {
-            const Nodule* top = m_doc.nodules.Find(m_scope.id);
-            return top && m_ops.IsNoduleAncestor(*top, h);
+    bool Inside(const Nodule& h) { return Position(TypeLetter::Nodule, h.objectID) >= 0; }
+
+    // Moves every comment and response of the removal that a shortcut outside it
+    // refers to into that shortcut's place, before anything is deleted, so each
+    // keeps everything below it. The first such object in walking order goes
+    // first; a rescued branch may carry shortcuts out with it, which makes
+    // objects already passed rescuable in turn, so those are looked at again
+    // before the walk goes on. True when the object to be removed was itself
+    // moved, which ends the removal.
+    bool RescueFirst() {
+        size_t next = 0;
+        while (true) {
+            size_t at;
+            if (!m_again.empty() && (next >= m_order.size() || m_again.top() < next)) {
+                at = m_again.top();
+                m_again.pop();
+                m_queued[at] = false;
+            } else if (next < m_order.size()) {
+                at = next++;
+            } else {
+                return false;
+            }
+            if (m_out[at]) continue;
+            const Member m = m_order[at];
+            if (Rescue(m.letter, m.id)) {
+                if (at == 0) return true;
+            }
         }
-        if (m_scope.letter == TypeLetter::Alternative) {
-            const Alternative* top = m_doc.alternatives.Find(m_scope.id);
-            return top && m_ops.IsAlternativeAncestor(*top, m_ops.ParentAlternativeOf(h));
+    }
+
+    // Moves the object into the place of the first shortcut outside the removal
+    // that refers to it; true when there was one.
+    bool Rescue(QChar letter, int id) {
+        if (letter == TypeLetter::Nodule) {
+            const Nodule& c = m_doc.nodules.Item(id);
+            if (c.parentType == TypeLetter::Conversation) return false;
+            for (int sid : m_doc.noduleShorts.IdsTargeting(id)) {
+                const NoduleShort& s = m_doc.noduleShorts.Item(sid);
+                if (Inside(m_ops.HolderOf(s))) continue;
+                const QString place = BuildConversationKey(s.parentType, s.parentID);
+                RemoveNoduleShort(sid);
+                m_ops.MoveNodeNodule(place, NoduleKey(id));
+                MovedOut(letter, id);
+                return true;
+            }
+            return false;
+        }
+        for (int sid : m_doc.alternativeShorts.IdsTargeting(id)) {
+            const Nodule& h = m_doc.nodules.Item(m_doc.alternativeShorts.Item(sid).parentID);
+            if (Inside(h)) continue;
+            const QString place = NoduleKey(h.objectID);
+            RemoveAlternativeShort(sid);
+            m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id));
+            MovedOut(letter, id);
+            return true;
         }
         return false;
+    }
+
+    // A branch has left the removal: unmark it, and look again at the objects
+    // already passed that its shortcuts refer to.
+    void MovedOut(QChar letter, int id) {
+        if (m_order.empty()) return;
+        std::vector<Member> targets;
+        Walk(letter, id, [&](QChar l, int i) {
+            const long at = Position(l, i);
+            if (at >= 0) m_out[size_t(at)] = true;
+            // The shortcuts that stand right below the moved comments and
+            // responses: their holders are now outside.
+            auto commentShortcut = [&](QChar type, int shortcut) {
+                if (type == TypeLetter::NoduleShort && shortcut)
+                    targets.push_back({TypeLetter::Nodule, m_doc.noduleShorts.Item(shortcut).noduleID});
+            };
+            if (l == TypeLetter::Alternative) {
+                const Alternative& r = m_doc.alternatives.Item(i);
+                commentShortcut(r.toNodeType, r.toNodeID);
+                return;
+            }
+            const Nodule& h = m_doc.nodules.Item(i);
+            if (h.childType == TypeLetter::Nodule) commentShortcut(h.toNodeType, h.toNodeID);
+            for (const AlternativeShort& s : h.alternativeShorts) targets.push_back({TypeLetter::Alternative, s.alternativeID});
+        });
+        for (const Member& t : targets) {
+            const long at = Position(t.letter, t.id);
+            if (at < 0 || m_queued[size_t(at)]) continue;
+            m_queued[size_t(at)] = true;
+            m_again.push(size_t(at));
+        }
     }
 
     void StartStep(QChar letter, int id) {
@@ -514,6 +587,7 @@ private:
             const QString place = BuildConversationKey(s.parentType, s.parentID);
             RemoveNoduleShort(sid);
             m_ops.MoveNodeNodule(place, NoduleKey(id));
+            MovedOut(TypeLetter::Nodule, id);
             return;
         }
         m_steps.push_back({Step::Finish, TypeLetter::Nodule, id});
@@ -537,6 +611,7 @@ private:
             const QString place = BuildConversationKey(s.parentType, s.parentID);
             RemoveNoduleShort(sid);
             m_ops.MoveNodeNodule(place, NoduleKey(id));
+            MovedOut(TypeLetter::Nodule, id);
             return;
         }
         // The rest stand inside what is being removed and go with it now.
@@ -554,10 +629,11 @@ private:
         for (int sid : m_doc.alternativeShorts.IdsTargeting(id)) {
             const AlternativeShort& s = m_doc.alternativeShorts.Item(sid);
             const Nodule& h = m_doc.nodules.Item(s.parentID);
-            if (Inside(h) || m_ops.IsAlternativeAncestor(*r, m_ops.ParentAlternativeOf(h))) continue;
+            if (Inside(h)) continue;
             const QString place = NoduleKey(h.objectID);
             RemoveAlternativeShort(sid);
             m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id));
+            MovedOut(TypeLetter::Alternative, id);
             return;
         }
         m_steps.push_back({Step::Finish, TypeLetter::Alternative, id});
@@ -574,6 +650,7 @@ private:
             const QString place = NoduleKey(h.objectID);
             RemoveAlternativeShort(sid);
             m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id));
+            MovedOut(TypeLetter::Alternative, id);
             return;
         }
         for (int sid : m_doc.alternativeShorts.IdsTargeting(id)) RemoveAlternativeShort(sid);
@@ -646,8 +723,15 @@ private:
 
     ConversationTree& m_ops;
     ConversationDocument& m_doc;
-    Scope m_scope;
     std::vector<Step> m_steps;
+    // The comments and responses of the removal in walking order, with their
+    // positions; m_out marks those that a rescue has moved out since.
+    std::vector<Member> m_order;
+    std::unordered_map<int, size_t> m_comments, m_responses;
+    std::vector<bool> m_out;
+    // Positions already passed that must be looked at again, smallest first.
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> m_again;
+    std::vector<bool> m_queued;
 };
 
 namespace {
@@ -663,7 +747,7 @@ int IdOfKind(const QString& key, QChar letter) {
     void ConversationTree::Name(const QString& key) {                 \
         const int id = IdOfKind(ResolveKey(key), Letter);               \
         KeyedTreeBulkChange bulk(m_tree);                                        \
-        Removal(*this, Scope{Letter, id}).Run(Letter, id);              \
+        Removal(*this).Run(Letter, id);              \
     }
 TALVERO_REMOVE(RemoveNodeNodule, TypeLetter::Nodule)
 TALVERO_REMOVE(RemoveNodeAlternative, TypeLetter::Alternative)

@@ -90,7 +90,6 @@ public:
     static QString NoduleKey(int id);
 
 private:
-    struct Scope;
     class Removal;
 
     int AllocateId(int requestedId);

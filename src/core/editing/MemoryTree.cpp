@@ -90,11 +90,26 @@ QString MemoryTree::ParentKey(const QString& key) const {
     return p == &m_root ? QString() : p->key;
 }
 
+bool MemoryTree::IsWithin(const Node* node, const Node* top) const {
+    // Climb from the node and walk down the branch in turns: whichever ends first
+    // answers, so the cost is the smaller of the node's depth and the branch's size.
+    std::vector<const Node*> below{top};
+    const Node* up = node;
+    while (up && !below.empty()) {
+        if (up == top) return true;
+        up = up->parent;
+        const Node* n = below.back();
+        below.pop_back();
+        if (n == node) return true;
+        for (const Node* c = n->firstChild; c; c = c->next) below.push_back(c);
+    }
+    return false;
+}
+
 void MemoryTree::SetParent(const QString& key, const QString& newParentKey) {
     Node* n = Lookup(key);
     Node* parent = newParentKey.isEmpty() ? &m_root : Lookup(newParentKey);
-    for (Node* a = parent; a; a = a->parent)
-        if (a == n) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
+    if (IsWithin(parent, n)) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
     Unlink(n);
     Link(parent, n);
 }

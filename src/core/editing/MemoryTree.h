@@ -67,6 +67,8 @@ private:
     void Link(Node* parent, Node* child);
     void Unlink(Node* child);
     void DeleteSubtree(Node* top);
+    // Whether node is top or lies below it.
+    bool IsWithin(const Node* node, const Node* top) const;
 
     Node m_root;  // holds the top-level nodes
     QHash<QString, Node*> m_nodes;

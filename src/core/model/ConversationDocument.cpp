@@ -33,6 +33,7 @@ void ConversationDocument::IdRemoved(int id) {
     if (--it->second == 0) {
         m_holders.erase(it);
         if (id == m_maxId) m_maxStale = true;
+        if (id >= 1 && id < m_lowestFree) m_lowestFree = id;
     }
 }
 
@@ -65,8 +66,10 @@ int ConversationDocument::NextObjectID() {
     if (m_maxId < 1) return 1;
     if (m_maxId < INT_MAX) return m_maxId + 1;
     // The largest identifier is taken: hand out the lowest free positive one.
-    int id = 1;
+    // Everything below m_lowestFree is held, so the search starts there.
+    int id = m_lowestFree;
     while (m_holders.count(id)) ++id;
+    m_lowestFree = id;
     return id;
 }
 
@@ -100,6 +103,7 @@ void ConversationDocument::Clear() {
     m_holders.clear();
     m_maxId = 0;
     m_maxStale = false;
+    m_lowestFree = 1;
     characterIndex = noduleIndex = alternativeIndex = asideIndex = objectiveIndex = 0;
     FilePath.clear();
     FileName.clear();

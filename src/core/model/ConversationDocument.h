@@ -76,6 +76,7 @@ private:
     std::unordered_map<int, int> m_holders;  // identifier -> number of objects holding it
     int m_maxId = 0;                          // largest held identifier, valid unless m_maxStale
     bool m_maxStale = false;
+    int m_lowestFree = 1;                     // every positive identifier below it is held
 };
 
 }  // namespace talvero

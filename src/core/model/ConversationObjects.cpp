@@ -11,22 +11,34 @@ T& Append(Coll& coll, std::shared_ptr<T> object) {
 }
 }  // namespace
 
-void TargetIndex::Erase(int target, int id) {
-    auto it = m_map.find(target);
-    if (it == m_map.end()) return;
-    auto& ids = it->second;
-    for (auto i = ids.begin(); i != ids.end(); ++i)
-        if (*i == id) {
-            ids.erase(i);
-            break;
-        }
-    if (ids.empty()) m_map.erase(it);
+void TargetIndex::Insert(int target, int id) {
+    List& list = m_map[target];
+    m_position[id] = list.entries.size();
+    list.entries.push_back({id, true});
 }
 
-const std::vector<int>& TargetIndex::Of(int target) const {
-    static const std::vector<int> none;
-    auto it = m_map.find(target);
-    return it == m_map.end() ? none : it->second;
+void TargetIndex::Erase(int target, int id) {
+    const auto it = m_map.find(target);
+    const auto at = m_position.find(id);
+    if (it == m_map.end() || at == m_position.end()) return;
+    List& list = it->second;
+    if (at->second >= list.entries.size() || list.entries[at->second].id != id || !list.entries[at->second].live)
+        return;
+    list.entries[at->second].live = false;
+    m_position.erase(at);
+    if (++list.gaps == list.entries.size()) {
+        m_map.erase(it);
+        return;
+    }
+    if (list.gaps * 2 <= list.entries.size()) return;
+    size_t kept = 0;
+    for (const Entry& e : list.entries)
+        if (e.live) {
+            m_position[e.id] = kept;
+            list.entries[kept++] = e;
+        }
+    list.entries.resize(kept);
+    list.gaps = 0;
 }
 
 namespace {
@@ -34,10 +46,10 @@ namespace {
 template <class Coll, class Field>
 std::vector<int> LiveTargeting(const Coll& coll, const TargetIndex& index, int target, Field field) {
     std::vector<int> result;
-    for (int id : index.Of(target)) {
+    index.ForEach(target, [&](int id) {
         auto* s = coll.Find(id);
         if (s && (s->*field) == target) result.push_back(id);
-    }
+    });
     return result;
 }
 }  // namespace

@@ -10,16 +10,37 @@
 
 namespace talvero {
 
-// Shortcut identifiers per target identifier, in the order the shortcuts were added.
+// Shortcut identifiers per target identifier, in the order the shortcuts were
+// added. Erasing takes constant time: an erased entry is left as a gap and the
+// gaps are squeezed out once they outnumber the entries.
 class TargetIndex {
 public:
-    void Insert(int target, int id) { m_map[target].push_back(id); }
+    void Insert(int target, int id);
     void Erase(int target, int id);
-    const std::vector<int>& Of(int target) const;
-    void Clear() { m_map.clear(); }
+    // Visits the identifiers of one target in order.
+    template <class Visit>
+    void ForEach(int target, Visit visit) const {
+        const auto it = m_map.find(target);
+        if (it == m_map.end()) return;
+        for (const Entry& e : it->second.entries)
+            if (e.live) visit(e.id);
+    }
+    void Clear() {
+        m_map.clear();
+        m_position.clear();
+    }
 
 private:
-    std::unordered_map<int, std::vector<int>> m_map;
+    struct Entry {
+        int id;
+        bool live;
+    };
+    struct List {
+        std::vector<Entry> entries;
+        size_t gaps = 0;
+    };
+    std::unordered_map<int, List> m_map;
+    std::unordered_map<int, size_t> m_position;  // identifier -> its entry in its target's list
 };
 
 // A Character.

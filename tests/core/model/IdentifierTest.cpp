@@ -68,6 +68,29 @@ TEST(Identifiers, AddingManyAfterRemovingTheLargestStaysLinear) {
     EXPECT_EQ(doc.NextObjectID(), 400000);
 }
 
+TEST(Identifiers, WithTheLargestTakenTheLowestFreeIsHandedOut) {
+    ConversationDocument doc;
+    doc.Agents.Add(2147483647, QString(), 0);
+    for (int id = 1; id <= 3; ++id) doc.Agents.Add(doc.NextObjectID(), QString(), 0);
+    EXPECT_EQ(doc.NextObjectID(), 4);
+    EXPECT_EQ(doc.NextObjectID(), 4);  // asking does not take it
+    doc.Agents.Add(4, QString(), 0);
+    doc.Agents.Remove(2);
+    EXPECT_EQ(doc.NextObjectID(), 2);
+    doc.Asides.Add(2, 0, QString());
+    EXPECT_EQ(doc.NextObjectID(), 5);
+    doc.Asides.Remove(2);
+    doc.Agents.Remove(1);
+    EXPECT_EQ(doc.NextObjectID(), 1);
+    doc.Clear();
+    doc.Agents.Add(2147483647, QString(), 0);
+    EXPECT_EQ(doc.NextObjectID(), 1);
+    // Many claims of taken identifiers stay linear (a scan from 1 per claim
+    // would take minutes).
+    for (int i = 0; i < 200000; ++i) doc.Asides.Add(doc.ClaimObjectID(2147483647), 0, QString());
+    EXPECT_EQ(doc.NextObjectID(), 200001);
+}
+
 TEST(Keys, BuildAndTakeApart) {
     EXPECT_EQ(BuildConversationKey(TypeLetter::Nodule, 12), QStringLiteral("CN00000012"));
     EXPECT_EQ(BuildConversationKey(TypeLetter::Conversation, 0), QStringLiteral("CC00000000"));
@@ -142,4 +165,21 @@ TEST(DefaultNames, CountersStopAtTheirLargestValue) {
         EXPECT_EQ(doc.NextAsideName(), QStringLiteral("New Coaching Tip 2147483647"));
         EXPECT_EQ(doc.NextCharacterName(), QStringLiteral("New Character 2147483647"));
     }
+}
+
+TEST(Collections, ShortcutsByTargetKeepTheirOrderThroughRemovalsAndReuse) {
+    NoduleShortColl shortcuts;
+    for (int id = 1; id <= 12; ++id) shortcuts.AddAndCreate(id, 100, TypeLetter::Nodule, id % 3 == 0 ? 8 : 7);
+    // Enough removals to squeeze the gaps out of the target's list.
+    for (int id : {1, 2, 4, 5, 7}) shortcuts.Remove(id);
+    EXPECT_EQ(shortcuts.IdsTargeting(7), (std::vector<int>{8, 10, 11}));
+    EXPECT_EQ(shortcuts.IdsTargeting(8), (std::vector<int>{3, 6, 9, 12}));
+    // A reused identifier comes last, once.
+    shortcuts.AddAndCreate(4, 100, TypeLetter::Nodule, 7);
+    EXPECT_EQ(shortcuts.IdsTargeting(7), (std::vector<int>{8, 10, 11, 4}));
+    shortcuts.Retarget(shortcuts.Item(8), 8);
+    EXPECT_EQ(shortcuts.IdsTargeting(7), (std::vector<int>{10, 11, 4}));
+    EXPECT_EQ(shortcuts.IdsTargeting(8), (std::vector<int>{3, 6, 9, 12, 8}));
+    for (int id : {10, 11, 4}) shortcuts.Remove(id);
+    EXPECT_TRUE(shortcuts.IdsTargeting(7).empty());
 }

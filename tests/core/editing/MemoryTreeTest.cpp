@@ -1,0 +1,48 @@
+#include "core/diag/TalveroError.h"
+#include "core/editing/MemoryTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvero;
+
+namespace {
+// A chain a0 - a1 - ... - a9 with a fan f0..f4 below a2 and a lone node x at the top level.
+struct Chain {
+    MemoryTree tree;
+    Chain() {
+        tree.Add(QString(), QStringLiteral("a0"), QString(), QString());
+        for (int i = 1; i < 10; ++i) tree.Add(QStringLiteral("a%1").arg(i - 1), QStringLiteral("a%1").arg(i), QString(), QString());
+        for (int i = 0; i < 5; ++i) tree.Add(QStringLiteral("a2"), QStringLiteral("f%1").arg(i), QString(), QString());
+        tree.Add(QString(), QStringLiteral("x"), QString(), QString());
+    }
+};
+}  // namespace
+
+TEST(MemoryTree, MovesAreRefusedExactlyBelowTheMovedNode) {
+    // The check climbs from the new parent and walks the moved branch in turns:
+    // each case ends on a different side first.
+    const struct {
+        const char* node;
+        const char* newParent;
+        bool refused;
+    } cases[] = {
+        {"a2", "a2", true},  {"a0", "a9", true},  {"a8", "a9", true},  {"a2", "f4", true},
+        {"a9", "a0", false}, {"f3", "a9", false}, {"a3", "f0", false}, {"x", "a9", false},
+        {"a5", "x", false},  {"a1", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " below " + c.newParent);
+        Chain t;
+        const QString node = QLatin1String(c.node), parent = QLatin1String(c.newParent);
+        const QString oldParent = t.tree.ParentKey(node);
+        if (c.refused) {
+            EXPECT_THROW(t.tree.SetParent(node, parent), TalveroError);
+            EXPECT_EQ(t.tree.ParentKey(node), oldParent);
+        } else {
+            t.tree.SetParent(node, parent);
+            EXPECT_EQ(t.tree.ParentKey(node), parent);
+            EXPECT_EQ(t.tree.ChildKeys(parent).last(), node);
+        }
+        EXPECT_EQ(t.tree.Count(), 16);
+    }
+}
