@@ -99,17 +99,21 @@ void TreeWidgetAdapter::Remove(const QString& key) {
 
 void TreeWidgetAdapter::Clear() {
     // A collapsed tree leaves the view nothing to lay out while its rows go.
-    if (!Detached()) m_widget.collapseAll();
-    std::vector<QTreeWidgetItem*> pending(m_detachedTop.begin(), m_detachedTop.end());
+    if (!Detached()) {
+        m_widget.setCurrentItem(nullptr);
+        m_widget.collapseAll();
+    }
+    std::vector<QTreeWidgetItem*> items(m_detachedTop.begin(), m_detachedTop.end());
     m_detachedTop.clear();
     m_pendingExpand.clear();
-    while (m_widget.topLevelItemCount() > 0) pending.push_back(m_widget.takeTopLevelItem(0));
-    while (!pending.empty()) {
-        QTreeWidgetItem* at = pending.back();
-        pending.pop_back();
-        const QList<QTreeWidgetItem*> children = at->takeChildren();
-        pending.insert(pending.end(), children.begin(), children.end());
-        delete at;
+    while (m_widget.topLevelItemCount() > 0) items.push_back(m_widget.takeTopLevelItem(0));
+    // Every item parents first, then deleted from the end: each is a leaf when it
+    // goes, so nothing walks or recurses through a deep branch.
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (int c = 0; c < items[i]->childCount(); ++c) items.push_back(items[i]->child(c));
+    while (!items.empty()) {
+        delete items.back();
+        items.pop_back();
     }
     m_items.clear();
     m_dropHighlight.clear();
@@ -218,6 +222,8 @@ void TreeWidgetAdapter::BeginBulkChange() {
         if (it.value()->childCount() > 0 && it.value()->isExpanded()) m_expandedBeforeBulk << it.key();
     m_scrollBeforeBulk = m_widget.verticalScrollBar()->value();
     m_widget.setUpdatesEnabled(false);
+    // Collapsed first, so taking the items out updates no stored index per expanded row.
+    m_widget.collapseAll();
     m_detachedTop.clear();
     for (int i = m_widget.topLevelItemCount() - 1; i >= 0; --i) m_detachedTop.prepend(m_widget.takeTopLevelItem(i));
 }
