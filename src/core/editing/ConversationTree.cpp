@@ -68,13 +68,6 @@ QString ConversationTree::ShortcutText(const QString& name, const QString& targe
     return name;
 }
 
-QString ConversationTree::ResolveKey(const QString& key) const {
-    if (!key.isEmpty()) return key;
-    const QString selected = m_tree.SelectedKey();
-    if (selected.isEmpty()) Fail(ErrorNumber::InvalidArgument, QStringLiteral("No node is selected."));
-    return selected;
-}
-
 void ConversationTree::AttachBelow(Nodule& parent) {
     if (!parent.conclusion) return;
     parent.conclusion = false;
@@ -745,7 +738,7 @@ int IdOfKind(const QString& key, QChar letter) {
 
 #define TALVERO_REMOVE(Name, Letter)                                   \
     void ConversationTree::Name(const QString& key) {                 \
-        const int id = IdOfKind(ResolveKey(key), Letter);               \
+        const int id = IdOfKind(key, Letter);               \
         KeyedTreeBulkChange bulk(m_tree);                                        \
         Removal(*this).Run(Letter, id);              \
     }

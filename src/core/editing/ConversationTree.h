@@ -61,15 +61,14 @@ public:
     QString MoveNodeAlternative(const QString& newParentKey, const QString& responseKey);
     QString MoveNodeAside(const QString& newParentKey, const QString& tipKey);
 
-    // Remove the object of the node with everything below it; an empty key means
-    // the tree's selected node. An object that a shortcut outside the removal
-    // refers to is moved to that shortcut's place instead.
-    void RemoveNodeNodule(const QString& key = QString());
-    void RemoveNodeAlternative(const QString& key = QString());
-    void RemoveNodeNoduleShort(const QString& key = QString());
-    void RemoveNodeAlternativeShort(const QString& key = QString());
-    void RemoveNodeAside(const QString& key = QString());
-    void RemoveNodeAsideShort(const QString& key = QString());
+    // Remove the object of the node with everything below it. An object that a
+    // shortcut outside the removal refers to is moved to that shortcut's place instead.
+    void RemoveNodeNodule(const QString& key);
+    void RemoveNodeAlternative(const QString& key);
+    void RemoveNodeNoduleShort(const QString& key);
+    void RemoveNodeAlternativeShort(const QString& key);
+    void RemoveNodeAside(const QString& key);
+    void RemoveNodeAsideShort(const QString& key);
     void RemoveTreeNode(const QString& key);
 
     bool IsNoduleAncestor(const Nodule& a, const Nodule& c) const;
@@ -96,7 +95,6 @@ private:
     void AttachBelow(Nodule& parent);
     void DetachNodule(Nodule& c);
     QString ShortcutText(const QString& name, const QString& targetName) const;
-    QString ResolveKey(const QString& key) const;
 
     ConversationDocument& m_doc;
     KeyedTree& m_tree;

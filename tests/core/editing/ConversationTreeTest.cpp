@@ -183,13 +183,11 @@ TEST(ConversationTreeRemove, RootCommentLeavesOnlyTheConversationNode) {
     EXPECT_EQ(t.doc.nodules.Count() + t.doc.alternatives.Count(), 0);
 }
 
-TEST(ConversationTreeRemove, SelectedNodeWhenNoKeyGiven) {
+TEST(ConversationTreeRemove, KeysOfNoNodeOrTheWrongKindAreRefused) {
     Branches t;
-    t.tree.SetSelectedKey(t.c);
-    t.ops.RemoveNodeNodule();
-    EXPECT_FALSE(t.doc.nodules.Contains(Id(t.c)));
-    EXPECT_THROW(t.ops.RemoveNodeNodule(), TalveroError);  // nothing selected now
+    EXPECT_THROW(t.ops.RemoveNodeNodule(QString()), TalveroError);
     EXPECT_THROW(t.ops.RemoveNodeNodule(t.r1), TalveroError);  // wrong kind
+    EXPECT_TRUE(t.doc.alternatives.Contains(Id(t.r1)));
 }
 
 TEST(ConversationTreeMove, CommentBetweenResponsesAndBelowAnEndpoint) {
