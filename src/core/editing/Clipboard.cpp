@@ -257,16 +257,6 @@ private:
     std::vector<Node> m_shortcuts;
 };
 
-// A shortcut of another run whose target travels in the same fragment: created
-// once the paste has put everything else in place.
-struct PendingShortcut {
-    QChar letter;
-    int requestedId;
-    QString parentKey;
-    int storedTarget;
-    FragmentObject target;  // what the referenced element says
-};
-
 struct LeftOut {
     QString text;
     MessageIcon icon;
@@ -302,13 +292,6 @@ public:
         return FragmentShortcutChoice::LeaveOut;
     }
 
-    std::vector<PendingShortcut>& Queue(QChar letter) {
-        if (letter == TypeLetter::NoduleShort) return comments;
-        if (letter == TypeLetter::AlternativeShort) return responses;
-        return tips;
-    }
-
-    std::vector<PendingShortcut> comments, responses, tips;
     std::vector<LeftOut> leftOut;
 
 private:
@@ -316,78 +299,6 @@ private:
     bool m_sameDocument;
     std::set<std::pair<QChar, int>> m_heldBefore;
 };
-
-// The first object of the document, in collection order, that says what the
-// pending shortcut's target said; failing that, the target's pasted copy. The
-// document's comments, responses and tips are looked at once, not once per
-// shortcut: creating the shortcuts adds none of them.
-class EqualLookingTargets {
-public:
-    EqualLookingTargets(const ConversationDocument& doc, const FragmentRead& read) : m_doc(doc), m_read(read) {}
-
-    int Of(const PendingShortcut& p) {
-        const FragmentObject& t = p.target;
-        if (p.letter == TypeLetter::NoduleShort) {
-            if (m_comments.empty())
-                for (const Nodule& c : m_doc.nodules) m_comments.emplace(Says(c.agentID, c.txtName, c.txtText), c.objectID);
-            return Found(m_comments, Says(t.agentID, t.name, t.text), m_read.nodules, p.storedTarget);
-        }
-        if (p.letter == TypeLetter::AlternativeShort) {
-            if (m_responses.empty())
-                for (const Alternative& r : m_doc.alternatives) m_responses.emplace(Says(0, r.txtName, r.txtText), r.objectID);
-            return Found(m_responses, Says(0, t.name, t.text), m_read.alternatives, p.storedTarget);
-        }
-        if (m_tips.empty())
-            for (const aside& tip : m_doc.Asides) m_tips.emplace(Says(tip.agentID, tip.txtName, tip.txtText), tip.objectID);
-        return Found(m_tips, Says(t.agentID, t.name, t.text), m_read.asides, p.storedTarget);
-    }
-
-private:
-    // emplace keeps the first holder of each content.
-    using Firsts = std::unordered_map<QString, int>;
-
-    // One text for speaker, name and text that no other combination gives.
-    static QString Says(int agentID, const QString& name, const QString& text) {
-        return QString::number(agentID) + QLatin1Char(':') + QString::number(name.size()) + QLatin1Char(':') + name + text;
-    }
-    static int Found(const Firsts& firsts, const QString& says, const std::unordered_map<int, int>& pasted, int stored) {
-        const auto it = firsts.find(says);
-        return it != firsts.end() ? it->second : pasted.at(stored);
-    }
-
-    const ConversationDocument& m_doc;
-    const FragmentRead& m_read;
-    Firsts m_comments, m_responses, m_tips;
-};
-
-void CreatePendingShortcuts(ConversationTree& ops, ShortcutRules& rules, const FragmentRead& read) {
-    ConversationDocument& doc = ops.Document();
-    EqualLookingTargets targets(doc, read);
-    bool created = false;
-    for (auto* queue : {&rules.comments, &rules.responses, &rules.tips}) {
-        for (const PendingShortcut& p : *queue) {
-            const int target = targets.Of(p);
-            QString key;
-            if (p.letter == TypeLetter::NoduleShort) {
-                const Nodule& t = doc.nodules.Item(target);
-                key = ops.AddNodeNoduleShort(p.parentKey, ConversationTree::NoduleKey(target), p.requestedId, QString(),
-                                             t.conclusion, t.interrupt);
-            } else if (p.letter == TypeLetter::AlternativeShort) {
-                key = ops.AddNodeAlternativeShort(p.parentKey, BuildConversationKey(TypeLetter::Alternative, target),
-                                                  p.requestedId, QString());
-            } else {
-                key = ops.AddNodeAsideShort(p.parentKey, BuildConversationKey(TypeLetter::Aside, target), p.requestedId,
-                                            QString());
-            }
-            ops.Tree().EnsureVisible(key);
-            created = true;
-        }
-        queue->clear();
-    }
-    // A comment that has become the target of a shortcut with nothing below it
-    // is an endpoint, as after any other paste.
-    if (created) ops.RefreshShortcutNodes();
-}
 
 struct Placement {
     PasteOutcome outcome = PasteOutcome::NotApplicable;
@@ -616,7 +527,6 @@ PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, con
         try {
             ReadFragment(ops, content.xml, targetKey, rules, read);
             ops.RefreshShortcutNodes();
-            CreatePendingShortcuts(ops, rules, read);
         } catch (const std::exception&) {
             // Nothing half-pasted stays behind.
             if (!read.topKey.isEmpty()) RemoveObject(ops, read.topKey);
