@@ -57,6 +57,7 @@ struct ClipWindow {
 
 TEST(ClipboardCommands, CopyAndPasteASubtreeInTheTree) {
     ClipWindow t;
+    t.w->Ops().AddNodeAlternative(t.b, QStringLiteral("PL"), 0, QStringLiteral("below B"));
     t.FocusTree(t.b);
     ASSERT_EQ(QApplication::focusWidget(), t.w->ConversationTreeWidget());
     t.w->mnuEditCopy_Click();
@@ -68,6 +69,9 @@ TEST(ClipboardCommands, CopyAndPasteASubtreeInTheTree) {
     EXPECT_NE(r2.toNodeID, GetIDFromKey(t.b));  // a copy in the same document gets a new identifier
     EXPECT_EQ(t.w->Document().nodules.Item(r2.toNodeID).txtName, QStringLiteral("B"));
     EXPECT_EQ(t.w->StatusText(), QStringLiteral("You have pasted under Learner Response r2"));
+    // The pasted branch shows every node.
+    EXPECT_TRUE(t.w->Tree().Item(t.r2)->isExpanded());
+    EXPECT_TRUE(t.w->Tree().Item(BuildConversationKey(TypeLetter::Nodule, r2.toNodeID))->isExpanded());
 }
 
 TEST(ClipboardCommands, CutAsksAndCancelOnlyEmptiesTheClipboard) {

@@ -225,6 +225,9 @@ TEST(MainWindowDocument, SaveAsSaveAndOpenThroughTheWindow) {
     EXPECT_TRUE(other.w->CharacterListWidget()->selectedItems().isEmpty());
     EXPECT_EQ(other.w->Document().FileName, QStringLiteral("Sales"));
     EXPECT_TRUE(other.w->ToolButton(9)->isEnabled());
+    // An opened conversation shows every node.
+    EXPECT_TRUE(other.w->Tree().Item(kRootKey)->isExpanded());
+    EXPECT_TRUE(other.w->Tree().Item(root)->isExpanded());
 }
 
 TEST(MainWindowDocument, DamagedFileGivesOnlyTheReadersMessage) {

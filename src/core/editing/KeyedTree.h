@@ -37,6 +37,8 @@ public:
 
     // Expands every ancestor of the node and scrolls it into view.
     virtual void EnsureVisible(const QString& key) = 0;
+    // Expands the node and every node below it.
+    virtual void ExpandBranch(const QString& key) = 0;
 
     // Empty when nothing is selected or highlighted.
     virtual QString SelectedKey() const = 0;

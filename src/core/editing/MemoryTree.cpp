@@ -129,6 +129,16 @@ void MemoryTree::EnsureVisible(const QString& key) {
     for (Node* a = Lookup(key)->parent; a && a != &m_root && !a->expanded; a = a->parent) a->expanded = true;
 }
 
+void MemoryTree::ExpandBranch(const QString& key) {
+    std::vector<Node*> pending{Lookup(key)};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (node->childCount > 0) node->expanded = true;
+        for (Node* child = node->firstChild; child; child = child->next) pending.push_back(child);
+    }
+}
+
 bool MemoryTree::IsExpanded(const QString& key) const { return Lookup(key)->expanded; }
 
 void MemoryTree::SetSelectedKey(const QString& key) {

@@ -29,6 +29,7 @@ public:
     QStringList ChildKeys(const QString& key) const override;
     int ChildCount(const QString& key) const override;
     void EnsureVisible(const QString& key) override;
+    void ExpandBranch(const QString& key) override;
     QString SelectedKey() const override { return m_selected; }
     void SetSelectedKey(const QString& key) override;
     QString DropHighlightKey() const override { return m_dropHighlight; }

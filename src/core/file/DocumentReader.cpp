@@ -331,7 +331,6 @@ private:
 
     int Claimed(const QString& key, int stored, std::unordered_map<int, int>& map, bool sameKindHeld,
                 std::unordered_map<int, int> FragmentRead::*pasted) {
-        m_tree.EnsureVisible(key);
         const int id = GetIDFromKey(key);
         if (m_read) {
             if (m_read->topKey.isEmpty()) m_read->topKey = key;
@@ -411,7 +410,6 @@ private:
         if (!PasteShortcutNow(TypeLetter::NoduleShort, stored, target, parentKey)) return;
         const QString key = m_ops.AddNodeNoduleShort(parentKey, BuildConversationKey(TypeLetter::Nodule, target), stored,
                                                      kPlaceholderName, false, false);
-        m_tree.EnsureVisible(key);
         m_noduleShortsRead.push_back(GetIDFromKey(key));
         PastedShortcut(key, target);
     }
@@ -424,7 +422,6 @@ private:
         if (!PasteShortcutNow(TypeLetter::AlternativeShort, stored, target, parentKey)) return;
         const QString key = m_ops.AddNodeAlternativeShort(parentKey, BuildConversationKey(TypeLetter::Alternative, target),
                                                           stored, kPlaceholderName);
-        m_tree.EnsureVisible(key);
         m_alternativeShortsRead.push_back(GetIDFromKey(key));
         PastedShortcut(key, target);
     }
@@ -450,7 +447,6 @@ private:
         if (!PasteShortcutNow(TypeLetter::AsideShort, stored, target, commentKey)) return;
         const QString key = m_ops.AddNodeAsideShort(commentKey, BuildConversationKey(TypeLetter::Aside, target), stored,
                                                     kPlaceholderName);
-        m_tree.EnsureVisible(key);
         m_asideShortsRead.push_back(GetIDFromKey(key));
         PastedShortcut(key, target);
     }

@@ -1,9 +1,11 @@
 #include "ui/app/DocumentCommands.h"
 
 #include "core/diag/TalveroError.h"
+#include "core/model/Keys.h"
 #include "core/session/DocumentSession.h"
 #include "ui/diag/ErrorReport.h"
 #include "ui/diag/UserPrompts.h"
+#include "ui/editing/TreeWidgetAdapter.h"
 
 #include <QDir>
 
@@ -86,6 +88,8 @@ void DocumentCommands::mnuFileOpen_Click() {
 }
 
 void DocumentCommands::ShowOpenedDocument() {
+    // An opened conversation shows every node.
+    m_ctx.tree.ExpandBranch(BuildConversationKey(TypeLetter::Conversation, 0));
     m_window.ShowDocumentFrames(true);
     m_window.SetCaption(m_ctx.session.Document().ConversationName + QStringLiteral(" - ") + kCaptionSuffix);
     m_window.ShowConversationNode(false);

@@ -177,6 +177,11 @@ void EditCommands::Paste() {
         WindowPasteQuestions questions(m_ctx.prompts, m_ctx.window.Window());
         const PasteResult result = PasteObject(session.Ops(), text, target, questions);
         if (result.setsStatus) m_ctx.window.SetStatusText(result.statusText);
+        // The pasted branch shows every node.
+        if (!result.pastedKey.isEmpty() && m_ctx.tree.Contains(result.pastedKey)) {
+            m_ctx.tree.EnsureVisible(result.pastedKey);
+            m_ctx.tree.ExpandBranch(result.pastedKey);
+        }
         return;
     }
     case Aim::Field: {

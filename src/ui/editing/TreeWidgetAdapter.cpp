@@ -4,7 +4,6 @@
 #include "ui/editing/TreeImageList.h"
 
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -77,7 +76,6 @@ void TreeWidgetAdapter::Forget(QTreeWidgetItem* top) {
         m_items.remove(key);
         if (key == m_dropHighlight) m_dropHighlight.clear();
         if (key == m_pendingVisible) m_pendingVisible.clear();
-        m_pendingExpand.remove(item);
     }
 }
 
@@ -105,7 +103,6 @@ void TreeWidgetAdapter::Clear() {
     }
     std::vector<QTreeWidgetItem*> items(m_detachedTop.begin(), m_detachedTop.end());
     m_detachedTop.clear();
-    m_pendingExpand.clear();
     while (m_widget.topLevelItemCount() > 0) items.push_back(m_widget.takeTopLevelItem(0));
     // Every item parents first, then deleted from the end: each is a leaf when it
     // goes, so nothing walks or recurses through a deep branch.
@@ -166,13 +163,31 @@ int TreeWidgetAdapter::ChildCount(const QString& key) const {
 void TreeWidgetAdapter::EnsureVisible(const QString& key) {
     QTreeWidgetItem* item = Lookup(key);
     if (Detached()) {
-        // Expanded once the items are back in the widget.
-        if (item->parent()) m_pendingExpand.insert(item->parent());
+        // Items outside the view cannot expand: done once they are back in it.
         m_pendingVisible = key;
         return;
     }
     for (QTreeWidgetItem* a = item->parent(); a && !a->isExpanded(); a = a->parent()) a->setExpanded(true);
     m_widget.scrollToItem(item);
+}
+
+void TreeWidgetAdapter::ExpandBranch(const QString& key) {
+    QTreeWidgetItem* top = Lookup(key);
+    // Expanding the whole tree at once costs one layout.
+    if (!Detached() && !top->parent() && TopLevelCount() == 1) {
+        m_widget.expandAll();
+        return;
+    }
+    std::vector<QTreeWidgetItem*> pending{top};
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        if (item->childCount() == 0) continue;
+        // Items outside the view cannot expand: done once they are back in it.
+        if (Detached()) m_expandedBeforeBulk << KeyOf(item);
+        else item->setExpanded(true);
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+    }
 }
 
 QString TreeWidgetAdapter::SelectedKey() const {
@@ -236,14 +251,11 @@ void TreeWidgetAdapter::EndBulkChange() {
     // While the view's layout is still pending, expanding only records the item.
     for (const QString& key : std::as_const(m_expandedBeforeBulk))
         if (QTreeWidgetItem* item = Item(key)) item->setExpanded(true);
-    for (QTreeWidgetItem* item : std::as_const(m_pendingExpand))
-        for (QTreeWidgetItem* a = item; a && !a->isExpanded(); a = a->parent()) a->setExpanded(true);
-    m_pendingExpand.clear();
     m_expandedBeforeBulk.clear();
     m_widget.setUpdatesEnabled(true);
     if (!m_selectedBeforeBulk.isEmpty() && m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
     m_selectedBeforeBulk.clear();
-    if (QTreeWidgetItem* item = Item(m_pendingVisible)) m_widget.scrollToItem(item);
+    if (Item(m_pendingVisible)) EnsureVisible(m_pendingVisible);
     else m_widget.verticalScrollBar()->setValue(m_scrollBeforeBulk);
     m_pendingVisible.clear();
 }

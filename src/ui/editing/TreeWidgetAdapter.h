@@ -3,7 +3,6 @@
 #include "core/editing/KeyedTree.h"
 
 #include <QHash>
-#include <QSet>
 
 class QPoint;
 class QTreeWidget;
@@ -34,6 +33,7 @@ public:
     QStringList ChildKeys(const QString& key) const override;
     int ChildCount(const QString& key) const override;
     void EnsureVisible(const QString& key) override;
+    void ExpandBranch(const QString& key) override;
     QString SelectedKey() const override;
     void SetSelectedKey(const QString& key) override;
     QString DropHighlightKey() const override { return m_dropHighlight; }
@@ -66,10 +66,9 @@ private:
     int m_bulkDepth = 0;
     QList<QTreeWidgetItem*> m_detachedTop;
     QString m_selectedBeforeBulk;
-    QSet<QTreeWidgetItem*> m_pendingExpand;
     QStringList m_expandedBeforeBulk;
     int m_scrollBeforeBulk = 0;
-    QString m_pendingVisible;
+    QString m_pendingVisible;  // asked to be made visible during the bulk change
 };
 
 }  // namespace talvero
