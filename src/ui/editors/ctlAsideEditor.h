@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editors/EditorPanel.h"
+#include "ui/editors/SpokenObjectPanel.h"
 
 class QComboBox;
 class QLabel;
@@ -13,21 +14,18 @@ namespace talvero {
 struct aside;
 
 // The panel of a Coaching Tip: name, Character and text.
-class ctlAsideEditor : public EditorPanel {
+class ctlAsideEditor : public SpokenObjectPanel {
     Q_OBJECT
 public:
     ctlAsideEditor(const PanelContext& context, QWidget* parent);
     ~ctlAsideEditor() override;
 
-    QLineEdit* txtName = nullptr;
-    QLabel* lblName = nullptr;
-    QComboBox* cbxCharacter = nullptr;
     QPlainTextEdit* txtTip = nullptr;
-    QLabel* imgCharacterComment = nullptr;
 
-    void txtName_Change();
-    void txtTip_Change();
-    void cbxCharacter_Click();
+protected:
+    int NameAsText() const override;
+    void Rename(const QString& name) override;
+    void ShowSpeakerPicture(int characterID) override;
 
 private:
     aside* m_tip = nullptr;

@@ -20,47 +20,24 @@ namespace talvero {
 namespace {
 const char* kModule = "Vx_ctlNodeEditor";
 const QString kCommentPicture = QStringLiteral("character comment ");
-const QSize kPictureSize(98, 122);
 }  // namespace
 
 ctlNodeEditor::ctlNodeEditor(const PanelContext& context, QWidget* parent)
-    : EditorPanel(context, parent, QStringLiteral("Character Comment"), ModuleBase::ctlNodeEditor, kModule) {
+    : SpokenObjectPanel(context, parent, QStringLiteral("Character Comment"), ModuleBase::ctlNodeEditor, kModule) {
     setObjectName(QStringLiteral("ctlNodeEditor"));
     Handle(100000, "UserControl_Initialize", [this] {
-        txtName = AddLineField(QStringLiteral("Name:"), QStringLiteral("The Comment Name"));
-        txtName->setObjectName(QStringLiteral("txtName"));
-        lblName = AddPreferenceLink(200000, "lblName_Click");
-        Body()->addWidget(lblName);
-
-        cbxCharacter = AddCharacterRow(kPictureSize, &imgCharacterComment);
-        cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
-        cbxConclusion->setObjectName(QStringLiteral("cbxConclusion"));
-        Body()->addWidget(cbxConclusion);
-
-        txtComment = AddTextField(QStringLiteral("Comment Text:"), QStringLiteral("The Comment Text"));
-        txtComment->setObjectName(QStringLiteral("txtComment"));
-        AddLogo(1100000, "imgLogo_Click");
-
-        WatchFocus(txtName, 300000, "txtName_GotFocus");
-        WatchContextMenu(txtName, 500000, "txtName_MouseUp");
-        WatchFocus(txtComment, 600000, "txtComment_GotFocus");
-        WatchContextMenu(txtComment, 800000, "txtComment_MouseUp");
-        WatchFocus(cbxCharacter, 900000, "cbxCharacter_GotFocus");
-
+        txtComment = BuildFields({QStringLiteral("Comment Text:"), QStringLiteral("txtComment"), "txtComment_GotFocus",
+                                  "txtComment_MouseUp", "txtComment_Change"},
+                                 [this] {
+                                     cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
+                                     cbxConclusion->setObjectName(QStringLiteral("cbxConclusion"));
+                                     Body()->addWidget(cbxConclusion);
+                                 });
         m_comment = &m_ctx.session.Document().nodules.Item(SelectedId());
-        txtName->setText(m_comment->txtName);
-        txtComment->setPlainText(ToFieldText(m_comment->txtText));
         const bool canEnd = m_comment->alternatives.IsEmpty();
         cbxConclusion->setEnabled(canEnd);
         cbxConclusion->setChecked(canEnd && m_comment->conclusion);
-        txtName->setEnabled(m_ctx.names.NodeNameAsText != 1);
-        FillCharacterList(cbxCharacter, m_comment->agentID);
-        if (const Agent* agent = FindAgent(m_comment->agentID); agent && agent->characterID != 0)
-            ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);
-
-        connect(txtName, &QLineEdit::textChanged, this, &ctlNodeEditor::txtName_Change);
-        connect(txtComment, &QPlainTextEdit::textChanged, this, &ctlNodeEditor::txtComment_Change);
-        connect(cbxCharacter, QOverload<int>::of(&QComboBox::activated), this, [this](int) { cbxCharacter_Click(); });
+        ShowObject(m_comment->txtName, m_comment->txtText, m_comment->agentID);
         connect(cbxConclusion, &QCheckBox::clicked, this, &ctlNodeEditor::cbxConclusion_Click);
         m_loading = false;
     });
@@ -68,31 +45,12 @@ ctlNodeEditor::ctlNodeEditor(const PanelContext& context, QWidget* parent)
 
 ctlNodeEditor::~ctlNodeEditor() = default;
 
-void ctlNodeEditor::txtName_Change() {
-    if (m_loading || !m_comment) return;
-    Handle(400000, "txtName_Change", [this] {
-        m_ctx.session.Ops().RenameNodule(*m_comment, txtName->text());
-    });
-}
+int ctlNodeEditor::NameAsText() const { return m_ctx.names.NodeNameAsText; }
 
-void ctlNodeEditor::txtComment_Change() {
-    if (m_loading || !m_comment) return;
-    Handle(700000, "txtComment_Change", [this] {
-        m_comment->txtText = FromFieldText(txtComment->toPlainText());
-        if (m_ctx.names.NodeNameAsText == 1) txtName->setText(NameFromText(m_comment->txtText));
-    });
-}
+void ctlNodeEditor::Rename(const QString& name) { m_ctx.session.Ops().RenameNodule(*m_comment, name); }
 
-void ctlNodeEditor::cbxCharacter_Click() {
-    if (m_loading || !m_comment) return;
-    Handle(1000000, "cbxCharacter_Click", [this] {
-        const int id = cbxCharacter->currentData().toInt();
-        m_comment->agentID = id;
-        if (id == 0) return;
-        if (const Agent* agent = FindAgent(id); agent && agent->characterID != 0)
-            ShowPicture(imgCharacterComment, kCommentPicture, agent->characterID);
-        DropNoneEntry(cbxCharacter);
-    });
+void ctlNodeEditor::ShowSpeakerPicture(int characterID) {
+    ShowPicture(imgCharacterComment, kCommentPicture, characterID);
 }
 
 void ctlNodeEditor::cbxConclusion_Click() {
@@ -120,7 +78,7 @@ ctlNodeShortEditor::ctlNodeShortEditor(const PanelContext& context, QWidget* par
         column->addWidget(txtCharacter);
         column->addStretch(1);
         row->addLayout(column, 1);
-        imgCharacterComment = AddPicture(row, kPictureSize);
+        imgCharacterComment = AddPicture(row, SpokenObjectPanel::kPictureSize);
         Body()->addLayout(row);
         cbxConclusion = new QCheckBox(QStringLiteral("This is a Conversation Endpoint"), this);
         Body()->addWidget(cbxConclusion);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editors/EditorPanel.h"
+#include "ui/editors/SpokenObjectPanel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,23 +15,21 @@ namespace talvero {
 struct Nodule;
 
 // The panel of a Character Comment: name, Character, text and endpoint.
-class ctlNodeEditor : public EditorPanel {
+class ctlNodeEditor : public SpokenObjectPanel {
     Q_OBJECT
 public:
     ctlNodeEditor(const PanelContext& context, QWidget* parent);
     ~ctlNodeEditor() override;
 
-    QLineEdit* txtName = nullptr;
-    QLabel* lblName = nullptr;
-    QComboBox* cbxCharacter = nullptr;
     QPlainTextEdit* txtComment = nullptr;
     QCheckBox* cbxConclusion = nullptr;
-    QLabel* imgCharacterComment = nullptr;
 
-    void txtName_Change();
-    void txtComment_Change();
-    void cbxCharacter_Click();
     void cbxConclusion_Click();
+
+protected:
+    int NameAsText() const override;
+    void Rename(const QString& name) override;
+    void ShowSpeakerPicture(int characterID) override;
 
 private:
     Nodule* m_comment = nullptr;
