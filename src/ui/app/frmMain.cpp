@@ -3,6 +3,7 @@
 #include "core/session/DocumentSession.h"
 #include "ui/app/CharacterListView.h"
 #include "ui/app/EditCommands.h"
+#include "ui/play/frmTranscript.h"
 
 #include "ui/app/AppSettings.h"
 #include "ui/app/frmIntro.h"
@@ -65,6 +66,8 @@ frmMain::frmMain(UserPrompts& prompts, AppSettings& settings, const QString& pro
 }
 
 frmMain::~frmMain() {
+    // The panel goes while the window it reports to still exists.
+    if (m_host) m_host->DiscardCurrent();
     if (m_session) m_session->SetViews(nullptr);
     delete m_intro;
 }
@@ -118,6 +121,7 @@ void frmMain::Form_Load() {
                                                          [this] { mnuFileNew_Click(); },
                                                          [this] { mnuFileOpen_Click(); }});
     m_intro->setWindowIcon(windowIcon());
+    m_transcript = new frmTranscript(this);
 
     m_session->SetViews(this);
     m_drag = new DragController(*m_context, *tvPalette, *m_palette, *tvConversation, *m_tree);
@@ -392,8 +396,41 @@ void frmMain::mnuFileWizard_Click() { Handle(900000, "mnuFileWizard_Click", [] {
 void frmMain::mnuFilePublish_Click() { Handle(1000000, "mnuFilePublish_Click", [] {}); }
 void frmMain::mnuFileSearch_Click() { Handle(1100000, "mnuFileSearch_Click", [] {}); }
 void frmMain::mnuViewLog_Click() { Handle(2000000, "mnuViewLog_Click", [] {}); }
-void frmMain::mnuControlPlay_Click() { Handle(2200000, "mnuControlPlay_Click", [] {}); }
-void frmMain::mnuControlStop_Click() { Handle(2300000, "mnuControlStop_Click", [] {}); }
+void frmMain::mnuControlPlay_Click() {
+    Handle(2200000, "mnuControlPlay_Click", [this] {
+        if (m_tree->Count() <= 1) {
+            SetStatusText(QStringLiteral("There is no Conversation to Play."));
+            return;
+        }
+        SetPlaying(true);
+        LoadControl(EditorName::PlayMode);
+        SetStatusText(QStringLiteral("You are in Play Mode."));
+    });
+}
+
+void frmMain::mnuControlStop_Click() {
+    Handle(2300000, "mnuControlStop_Click", [this] {
+        ToolButton(QStringLiteral("Stop"))->setEnabled(false);
+        ToolButton(QStringLiteral("Play"))->setEnabled(m_tree->Count() > 0);
+        // The editor of the node play marked, or of the Conversation.
+        QString key = m_tree->DropHighlightKey();
+        if (key.isEmpty() && m_tree->Count() > 0) key = m_tree->ChildKeys(QString()).first();
+        if (key.isEmpty()) return;
+        m_tree->SetDropHighlightKey(QString());
+        m_tree->SetSelectedKey(key);
+        m_tree->EnsureVisible(key);
+        LoadSelectedEditor();
+        SetStatusText(QStringLiteral("You are in Edit Mode."));
+    });
+}
+
+void frmMain::SetPlaying(bool playing) {
+    // A play panel replaced by another play panel leaves play on.
+    if (!playing && currentEditorName() == EditorName::PlayMode) return;
+    SetDocumentState(FramesShown(), playing);
+}
+
+void frmMain::ShowTranscript(const QString& transcript) { m_transcript->ShowTranscript(transcript); }
 
 void frmMain::mnuFileExit_Click() {
     Handle(1400000, "mnuFileExit_Click", [this] { close(); });

@@ -30,6 +30,7 @@ class EditorHost;
 class TreeImageList;
 class TreeWidgetAdapter;
 class frmIntro;
+class frmTranscript;
 
 // The program's one main window: its frames, menus, toolbar and status bar. It
 // owns the open document's session and hands each command to the room that
@@ -61,6 +62,7 @@ public:
     EditCommands& Edits() const { return *m_edits; }
     EditorHost& Host() const { return *m_host; }
     frmIntro* Intro() const { return m_intro; }
+    frmTranscript* Transcript() const { return m_transcript; }
     DragController& Drag() const { return *m_drag; }
     NamePreferences& Names() { return m_names; }
     const PanelContext& Context() const { return *m_context; }
@@ -143,6 +145,8 @@ private:
     void PopupFieldMenu(QWidget* field, const QPoint& globalPosition) override;
     void RunEditCommand(EditCommand command) override;
     int SelectedCharacterID() const override;
+    void SetPlaying(bool playing) override;
+    void ShowTranscript(const QString& transcript) override;
     // DocumentWindow.
     void ShowDocumentFrames(bool open) override;
     void ShowBlankPanel() override;
@@ -192,6 +196,7 @@ private:
     std::map<QString, QAction*> m_toolKeys;
     std::vector<QAction*> m_toolNumbers;  // index 0 is button 1
     frmIntro* m_intro = nullptr;
+    frmTranscript* m_transcript = nullptr;
     DragController* m_drag = nullptr;
     bool m_closing = false;
 };

@@ -6,6 +6,7 @@
 #include "ui/editors/ctlAsideEditor.h"
 #include "ui/editors/ctlConversEditor.h"
 #include "ui/editors/ctlNodeEditor.h"
+#include "ui/play/ctlPlayMode.h"
 
 namespace talvero {
 
@@ -17,6 +18,7 @@ void RegisterEditors(EditorHost& host, const PanelContext& context) {
     host.Register(EditorName::Convers, [&context](QWidget* parent) { return new ctlConversEditor(context, parent); });
     host.Register(EditorName::Agent, [&context](QWidget* parent) { return new ctlAgentEditor(context, parent); });
     host.Register(EditorName::Aside, [&context](QWidget* parent) { return new ctlAsideEditor(context, parent); });
+    host.Register(EditorName::PlayMode, [&context](QWidget* parent) { return new ctlPlayMode(context, parent); });
     host.Register(EditorName::AsideShort, [&context](QWidget* parent) { return new ctlAsideShortEditor(context, parent); });
 }
 
