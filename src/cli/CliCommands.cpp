@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "CliDocument.h"
+#include "CliPlay.h"
 #include "core/diag/TalveroError.h"
 #include "core/model/ConversationId.h"
 #include "core/file/DocumentFile.h"
@@ -17,12 +18,6 @@ namespace talvero::cli {
 namespace {
 
 const QString kProgram = QStringLiteral("talvero-cli");
-
-// A command line that does not fit the command table.
-struct UsageError {
-    QString message;
-    const CommandSpec* command;  // whose usage line to show, or null for the general one
-};
 
 QString UsageLine(const CommandSpec* command) {
     if (!command) return QStringLiteral("usage: %1 <command> [arguments]; '%1 --help' lists the commands").arg(kProgram);
@@ -94,12 +89,15 @@ int RunHelp(const CommandArgs&, CliOutput& io) {
 }
 
 const CommandSpec kCommands[] = {
-    {"decode", "FILE.cvd", "Print the XML text held in a conversation document.", 1, false, RunDecode},
+    {"decode", "FILE.cvd", "Print the XML text held in a conversation document.", 1, false, "", RunDecode},
     {"encode", "IN -o OUT.cvd",
-     "Save a document (.cvd) or plain XML file (.xml) as a document.", 1, true,
+     "Save a document (.cvd) or plain XML file (.xml) as a document.", 1, true, "",
      RunEncode},
-    {"tree", "FILE", "Print the conversation tree of a .cvd or .xml file.", 1, false, RunTree},
-    {"help", "", "Show this text.", 0, false, RunHelp},
+    {"tree", "FILE", "Print the conversation tree of a .cvd or .xml file.", 1, false, "", RunTree},
+    {"play", "FILE [--from KEY] [--choose LIST]",
+     "Play a conversation and print its transcript.",
+     1, false, "from choose", RunPlay},
+    {"help", "", "Show this text.", 0, false, "", RunHelp},
 };
 
 const CommandSpec* FindCommand(const QString& name) {
@@ -109,6 +107,15 @@ const CommandSpec* FindCommand(const QString& name) {
 }
 
 bool IsHelpOption(const QString& a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
+
+// The name of one of the command's own value options ("--name VALUE" or
+// "--name=VALUE"), or empty when the argument is none of them.
+QString ValueOptionName(const CommandSpec& command, const QString& argument) {
+    if (!argument.startsWith(QLatin1String("--"))) return QString();
+    const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+    const QStringList names = QString::fromLatin1(command.valueOptions).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return names.contains(name) ? name : QString();
+}
 
 // Splits a command's arguments into files and options. Returns false when the
 // arguments only ask for the command's usage.
@@ -136,6 +143,16 @@ bool ParseArguments(const CommandSpec& command, const QStringList& rest, Command
                 args.output = rest.at(++i);
             }
             if (args.output.isEmpty()) throw UsageError{QStringLiteral("the output file name is empty"), &command};
+        } else if (const QString name = ValueOptionName(command, a); !name.isEmpty()) {
+            if (args.values.contains(name)) throw UsageError{QStringLiteral("--%1 is given twice").arg(name), &command};
+            QString value;
+            if (a.contains(QLatin1Char('='))) {
+                value = a.mid(a.indexOf(QLatin1Char('=')) + 1);
+            } else {
+                if (i + 1 >= rest.size()) throw UsageError{QStringLiteral("%1 needs a value").arg(a), &command};
+                value = rest.at(++i);
+            }
+            args.values.insert(name, value);
         } else {
             throw UsageError{QStringLiteral("unknown option '%1'").arg(a), &command};
         }
@@ -164,22 +181,32 @@ QString HelpText() {
                        "\n"
                        "Commands:\n")
                        .arg(kProgram);
+    // A long usage line puts its summary on a line of its own, so that the short
+    // ones keep a narrow column.
+    constexpr qsizetype kWidestHead = 24;
     qsizetype width = 0;
-    for (const CommandSpec& c : kCommands)
-        width = std::max<qsizetype>(width, qsizetype(qstrlen(c.name) + 1 + qstrlen(c.arguments)));
+    for (const CommandSpec& c : kCommands) {
+        const qsizetype head = qsizetype(qstrlen(c.name) + 1 + qstrlen(c.arguments));
+        if (head <= kWidestHead) width = std::max(width, head);
+    }
     for (const CommandSpec& c : kCommands) {
         QString head = QLatin1String(c.name);
         if (*c.arguments) head += QLatin1Char(' ') + QLatin1String(c.arguments);
+        if (head.size() > kWidestHead) head += QLatin1Char('\n') + QString(2 + width + 2, QLatin1Char(' '));
         text += QStringLiteral("  ") + head.leftJustified(width + 2) + QLatin1String(c.summary) + QLatin1Char('\n');
     }
     text += QStringLiteral(
         "\n"
         "Options:\n"
         "  -o, --output FILE   the file that encode writes\n"
+        "  --from KEY          play: start at the comment of this tree node (CN00000012)\n"
+        "  --choose LIST       play: the responses to say, by their 1-based positions\n"
+        "                      among those offered, comma-separated (2,1,3)\n"
         "  -h, --help          show this text, or a command's usage line\n"
         "\n"
         "Exit status: 0 on success, 1 when a file will not load or cannot be written,\n"
-        "2 when the command line is wrong. Output is UTF-8.\n");
+        "2 when the command line is wrong (for play also a response that is not\n"
+        "offered, or a node that is not in the conversation). Output is UTF-8.\n");
     return text;
 }
 
@@ -192,6 +219,7 @@ int RunCommandLine(const QStringList& arguments, CliOutput& io) {
         command = FindCommand(name);
         if (!command) throw UsageError{QStringLiteral("unknown command '%1'").arg(name), nullptr};
         CommandArgs args;
+        args.command = command;
         if (!ParseArguments(*command, arguments.mid(1), args)) {
             io.Out(UsageLine(command) + QLatin1Char('\n'));
             return kExitOk;

@@ -2,6 +2,7 @@
 
 #include "CliOutput.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +15,21 @@ enum ExitStatus : int {
     kExitUsage = 2,   // the command line itself is wrong
 };
 
+struct CommandSpec;
+
 // Arguments of one command after the generic parsing.
 struct CommandArgs {
     QStringList files;  // positional arguments, in order
     QString output;     // the value of -o / --output, empty when not given
+    QHash<QString, QString> values;  // the command's own options given, by name without "--"
+    const CommandSpec* command = nullptr;  // the command being run
+};
+
+// A command line that does not fit its command: the message and the command's
+// usage line go to standard error, the exit status is kExitUsage.
+struct UsageError {
+    QString message;
+    const CommandSpec* command;  // whose usage line to show, or null for the general one
 };
 
 // One entry of the command table. Adding a command means adding a handler and
@@ -28,6 +40,7 @@ struct CommandSpec {
     const char* summary;    // one line for the help text
     int fileCount;          // exact number of positional arguments
     bool needsOutput;       // -o OUT is required
+    const char* valueOptions;  // the command's own long options taking a value, blank-separated names
     int (*run)(const CommandArgs& args, CliOutput& io);
 };
 

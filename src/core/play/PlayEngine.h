@@ -7,6 +7,7 @@ namespace talvero {
 
 class ConversationDocument;
 struct Nodule;
+struct aside;
 
 // What the learner sees at a point of play.
 enum class PlayScreen {
@@ -61,7 +62,8 @@ public:
     const Nodule* Current() const;
     // Whether the current comment continues directly into a further comment.
     bool ContinuationMode() const;
-    // The offered entries (empty unless the screen is Comment).
+    // The offered entries (empty unless the screen is Comment; while a tip is
+    // shown they stay as the comment offered them, for the list under the dialog).
     const QVector<PlayEntry>& Entries() const { return m_entries; }
     // Whether the current comment has a Coaching Tip.
     bool HasTip() const;
@@ -86,6 +88,9 @@ public:
     const QString& Transcript() const { return m_transcript; }
 
 private:
+    int StartComment(const QString& selectedKey) const;
+    void ShowStart();
+    void ShowNothing();
     void Show(int commentId);
     void ShowComment();
     void ShowConclusion();
@@ -93,11 +98,16 @@ private:
     void AddToTranscript(const QString& entry);
     QString SpokenText(int agentID, const QString& text) const;
     int PictureOf(int agentID) const;
+    // The tip a comment carries, directly or through a Tip Shortcut; shownId gets
+    // the identifier of the object the comment names (the tip or the shortcut).
+    const aside* TipOf(const Nodule& comment, int* shownId) const;
 
     const ConversationDocument& m_doc;
     int m_current = 0;
     PlayScreen m_screen = PlayScreen::Nothing;
     PlayScreen m_beforeTip = PlayScreen::Nothing;
+    QString m_savedDialogText;  // the dialog and picture that the tip covers
+    int m_savedPicture = kNoPictureCharacter;
     QVector<PlayEntry> m_entries;
     QString m_commentText;
     QString m_dialogText;
