@@ -213,7 +213,8 @@ TEST_F(CliTest, HelpListsEveryCommandOnStandardOutput) {
         const CliRun run = RunCli({QLatin1String(arg)});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-        for (const char* command : {"decode FILE.cvd", "encode IN -o OUT.cvd", "tree FILE", "help"})
+        for (const char* command :
+             {"decode FILE.cvd", "encode IN -o OUT.cvd", "tree FILE", "play FILE [--from KEY] [--choose LIST]", "help"})
             EXPECT_TRUE(run.out.contains(command)) << command << " missing from:\n" << run.out.toStdString();
     }
 }
@@ -244,6 +245,14 @@ TEST_F(CliTest, WrongCommandLinesExitWithUsageAndWriteNothing) {
         {QStringLiteral("encode"), in, QStringLiteral("-o"), out, QStringLiteral("-o"), out},
         {QStringLiteral("encode"), in, QStringLiteral("-o"), QString()},
         {QStringLiteral("encode"), QString(), QStringLiteral("-o"), out},
+        {QStringLiteral("play")},
+        {QStringLiteral("play"), in, QStringLiteral("--choose")},
+        {QStringLiteral("play"), in, QStringLiteral("--choose"), QStringLiteral("one")},
+        {QStringLiteral("play"), in, QStringLiteral("--choose"), QStringLiteral("1,,2")},
+        {QStringLiteral("play"), in, QStringLiteral("--choose=1"), QStringLiteral("--choose=2")},
+        {QStringLiteral("play"), in, QStringLiteral("--from"), QString()},
+        {QStringLiteral("play"), in, QStringLiteral("-o"), out},
+        {QStringLiteral("tree"), in, QStringLiteral("--from"), QStringLiteral("CN00000003")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -471,6 +480,150 @@ TEST_F(CliTest, DecodeRefusesFilesThatAreNotDocuments) {
     EXPECT_EQ(run.out.toStdString(), "\n");
 }
 
+// ---------------------------------------------------------------------------
+// play
+
+const char kWardRoundOpening[] =
+    "[introduction]\n"
+    "Meet the patient.\n"
+    "Be kind.\n"
+    "\n"
+    "Dr. Ward: Good morning.\n"
+    "How are you today?\n"
+    "\n";
+
+TEST_F(CliTest, PlayTheSampleDocument) {
+    const std::string opening = kWardRoundOpening;
+    const std::string glad = "Zoë Lee: Glad to hear it.\n\n";
+    const std::string choices = "[choose]\n1. Thanks.\n2. Not great.\n";
+    const std::string wrapUp = "[conclusion]\nDr. Ward: See you tomorrow.\nTake care.\n";
+    struct Case {
+        QStringList options;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{}, opening + "[choose]\n1. Not great.\n2. Fine & you?\n"},
+        {{QStringLiteral("--choose"), QStringLiteral("1")}, opening + "You: Not great.\n\n" + wrapUp},
+        {{QStringLiteral("--choose"), QStringLiteral("2")}, opening + "You: Fine & you?\n\n" + glad + choices},
+        // Through the Response Shortcut, then the Comment Shortcut, to the endpoint.
+        {{QStringLiteral("--choose=2, 2")}, opening + "You: Fine & you?\n\n" + glad + "You: Not great.\n\n" + wrapUp},
+        {{QStringLiteral("--choose"), QString()}, opening + "[choose]\n1. Not great.\n2. Fine & you?\n"},
+        // Started elsewhere: the comment of the node, without the introduction.
+        {{QStringLiteral("--from"), QStringLiteral("CN00000008")}, glad + choices},
+        {{QStringLiteral("--from=CL00000013"), QStringLiteral("--choose"), QStringLiteral("1")},
+         glad + "You: Thanks.\n\n" + wrapUp},
+        {{QStringLiteral("--from"), QStringLiteral("CT00000012")}, glad + choices},
+        {{QStringLiteral("--from"), QStringLiteral("CI00000010")}, wrapUp},
+        {{QStringLiteral("--from"), QStringLiteral("CO00000011")}, wrapUp},
+        // The root comment, by any of its nodes, starts with the introduction.
+        {{QStringLiteral("--from"), QStringLiteral("CS00000006")}, opening + "[choose]\n1. Not great.\n2. Fine & you?\n"},
+        {{QStringLiteral("--from"), QStringLiteral("CC00000000")}, opening + "[choose]\n1. Not great.\n2. Fine & you?\n"},
+    };
+    for (const char* file : {"ward-round.cvd", "ward-round.xml"}) {
+        for (const Case& c : cases) {
+            QStringList args{QStringLiteral("play"), Fixture(file)};
+            args += c.options;
+            SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+            const CliRun run = RunCli(args, CLocale());
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+            EXPECT_EQ(run.out.toStdString(), c.out);
+        }
+    }
+}
+
+// Root "Hi" (no Character): "Go" -> "On" which continues into "Last", whose
+// response "Two\r\nlines" leads nowhere; "Round" -> "A", which continues into
+// "B", which continues back into "A" through a Comment Shortcut.
+struct PlayDocument : BuiltDocument {
+    PlayDocument() {
+        ops.AddNewAgentToList(QStringLiteral("Sam"), 0, 0);
+        const QString root = Comment(kRootKey, "Hi", 0);
+        const QString go = Response(root, "Go");
+        const QString round = Response(root, "Round");
+        const QString on = Comment(go, "On");
+        const QString last = Comment(on, "Last");
+        Response(last, "Two\r\nlines");
+        const QString a = Comment(round, "A");
+        const QString b = Comment(a, "B");
+        ops.AddNodeNoduleShort(b, a, 0, QString(), false, false);
+    }
+    QString Comment(const QString& parent, const char* text, int agentID = 1) {
+        const QString key = ops.AddNodeNodule(parent, kCommentPalette, 0, QString(), false);
+        Nodule& c = doc.nodules.Item(GetIDFromKey(key));
+        c.txtText = QLatin1String(text);
+        c.agentID = agentID;
+        return key;
+    }
+    QString Response(const QString& comment, const char* text) {
+        const QString key = ops.AddNodeAlternative(comment, kResponsePalette, 0, QString());
+        doc.alternatives.Item(GetIDFromKey(key)).txtText = QLatin1String(text);
+        return key;
+    }
+};
+
+TEST_F(CliTest, PlayFollowsContinuationsButNotAroundALoop) {
+    PlayDocument d;
+    const QString saved = Path(QStringLiteral("play.cvd"));
+    ASSERT_NO_THROW(d.Save(saved));
+    const std::string hi = "<No Character selected!>: Hi\n\n";
+    struct Case {
+        QString choices;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("1"), hi + "You: Go\n\nSam: On\n\nSam: Last\n\n[choose]\n1. Two\nlines\n"},
+        {QStringLiteral("1,1"),
+         hi + "You: Go\n\nSam: On\n\nSam: Last\n\nYou: Two\nlines\n\n<End of Conversation: No Character Comment exists!>\n\n[end]\n"},
+        // Around the loop once, then one comment per "Continue...".
+        {QStringLiteral("2"), hi + "You: Round\n\nSam: A\n\nSam: B\n\nSam: A\n\n[choose]\n1. Continue...\n"},
+        {QStringLiteral("2,1"), hi + "You: Round\n\nSam: A\n\nSam: B\n\nSam: A\n\nSam: B\n\n[choose]\n1. Continue...\n"},
+        {QStringLiteral("2,1,1"),
+         hi + "You: Round\n\nSam: A\n\nSam: B\n\nSam: A\n\nSam: B\n\nSam: A\n\n[choose]\n1. Continue...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choices.toStdString());
+        const CliRun run = RunCli({QStringLiteral("play"), saved, QStringLiteral("--choose"), c.choices});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), c.out);
+    }
+}
+
+TEST_F(CliTest, PlayWithoutARootCommentEndsAtOnce) {
+    BuiltDocument b;
+    b.ops.AddNewAgentToList(QString(), 0, 1);
+    const QString saved = Path(QStringLiteral("empty.cvd"));
+    ASSERT_NO_THROW(b.Save(saved));
+    const CliRun run = RunCli({QStringLiteral("play"), saved});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.toStdString(), "<End of Conversation: No Character Comment exists!>\n\n[end]\n");
+}
+
+TEST_F(CliTest, PlayRefusesAPositionOrNodeThatIsNotThere) {
+    struct Case {
+        QStringList options;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("--choose"), QStringLiteral("3")}, "no response 3 here\n"},
+        {{QStringLiteral("--choose"), QStringLiteral("0")}, "no response 0 here\n"},
+        {{QStringLiteral("--choose"), QStringLiteral("-1")}, "no response -1 here\n"},
+        {{QStringLiteral("--choose"), QStringLiteral("2,3")}, "no response 3 here\n"},
+        // Nothing is offered at a conclusion.
+        {{QStringLiteral("--choose"), QStringLiteral("1,1")}, "no response 1 here\n"},
+        {{QStringLiteral("--from"), QStringLiteral("CN00000099")}, "no node CN00000099 here\n"},
+    };
+    for (const Case& c : cases) {
+        QStringList args{QStringLiteral("play"), Fixture("ward-round.cvd")};
+        args += c.options;
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(run.err.toStdString(), c.err);
+    }
+}
+
 // How one damaged input is put into the temporary folder.
 struct DamagedCase {
     const char* label;
@@ -574,6 +727,14 @@ TEST_P(CliDamagedTest, EncodeReportsTheDamagedFileAndLeavesTheOutputAlone) {
 TEST_P(CliDamagedTest, TreeReportsTheDamagedFile) {
     const QString in = MakeInput();
     const CliRun run = RunCli({QStringLiteral("tree"), in});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.err.toStdString(), kDamaged);
+}
+
+TEST_P(CliDamagedTest, PlayReportsTheDamagedFile) {
+    const QString in = MakeInput();
+    const CliRun run = RunCli({QStringLiteral("play"), in, QStringLiteral("--choose"), QStringLiteral("1")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_EQ(run.err.toStdString(), kDamaged);

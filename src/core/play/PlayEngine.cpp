@@ -75,7 +75,10 @@ void PlayEngine::Start(const QString& selectedKey) {
 
 void PlayEngine::StartAfterIntroduction() {
     if (m_screen != PlayScreen::Introduction) return;
-    Show(m_current);
+    if (Current())
+        Show(m_current);
+    else
+        ShowNothing();
 }
 
 void PlayEngine::Restart() { ShowStart(); }

@@ -62,10 +62,10 @@ public:
     const Nodule* Current() const;
     // Whether the current comment continues directly into a further comment.
     bool ContinuationMode() const;
-    // The offered entries (empty unless the screen is Comment; while a tip is
-    // shown they stay as the comment offered them, for the list under the dialog).
+    // The offered entries (empty on every screen but Comment and Tip: while a tip
+    // is shown they stay as the comment offered them, for the list under the dialog).
     const QVector<PlayEntry>& Entries() const { return m_entries; }
-    // Whether the current comment has a Coaching Tip.
+    // Whether the current comment has a Coaching Tip that can be shown.
     bool HasTip() const;
 
     // The text of the comment field: "Character: text" of the current comment,

@@ -375,15 +375,33 @@ TEST(PlayEngineTip, GetAdviceShowsTheTipDirectlyOrThroughATipShortcut) {
     }
 }
 
-TEST(PlayEngineTip, ACommentWithoutTipOffersNoAdvice) {
-    Clinic c;
-    PlayEngine engine(c.doc);
-    engine.Start(c.G);
-    EXPECT_FALSE(engine.HasTip());
-    EXPECT_FALSE(engine.GetAdvice());
-    EXPECT_EQ(engine.Screen(), PlayScreen::Comment);
-    engine.Resume();  // nothing to resume from
-    EXPECT_EQ(engine.Screen(), PlayScreen::Comment);
+TEST(PlayEngineTip, NoAdviceWithoutATipThatExists) {
+    struct Case {
+        const char* label;
+        QString start;
+        std::function<void(Clinic&)> damage;
+    };
+    Clinic shape;  // only for the keys, which every Clinic shares
+    const std::vector<Case> cases = {
+        {"no tip", shape.G, [](Clinic&) {}},
+        {"tip gone", shape.R, [](Clinic& c) { c.NoduleOf(c.R).asideID = 999; }},
+        {"Tip Shortcut gone", shape.K, [](Clinic& c) { c.NoduleOf(c.K).asideID = 999; }},
+        {"Tip Shortcut to a tip that is gone", shape.K,
+         [](Clinic& c) { c.doc.AsideShorts.Retarget(c.doc.AsideShorts.Item(Clinic::Id(c.tipShortcut)), 999); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        Clinic c;
+        k.damage(c);
+        PlayEngine engine(c.doc);
+        engine.Start(k.start);
+        EXPECT_FALSE(engine.HasTip());
+        EXPECT_FALSE(engine.GetAdvice());
+        EXPECT_EQ(engine.Screen(), PlayScreen::Comment);
+        EXPECT_EQ(engine.TipKey(), QString());
+        engine.Resume();  // nothing to resume from
+        EXPECT_EQ(engine.Screen(), PlayScreen::Comment);
+    }
 }
 
 TEST(PlayEngineTip, ATipWithoutCharacterOrTextShowsTheSubstitutes) {
