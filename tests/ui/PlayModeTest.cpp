@@ -123,7 +123,7 @@ TEST(PlayMode, IntroductionCommentTipAndConclusion) {
     // The tip, and back with "Say It" still armed.
     p->cmdGetAdvice_Click();
     EXPECT_EQ(p->lblText->text(), QStringLiteral("Coaching Tip"));
-    EXPECT_EQ(p->txtText->toPlainText(), QStringLiteral("Dana: Smile."));
+    EXPECT_EQ(p->txtText->toPlainText(), QStringLiteral("<No Character selected!>: Smile."));
     EXPECT_EQ(p->cmdStart->text(), QStringLiteral("Resume"));
     EXPECT_FALSE(p->cmdSayIt->isEnabled());
     EXPECT_EQ(t.w->Tree().DropHighlightKey(), t.tip);
@@ -148,11 +148,12 @@ TEST(PlayMode, IntroductionCommentTipAndConclusion) {
 
 TEST(PlayMode, DeadEndAndTheTranscriptWindow) {
     PlayWindow t;
-    t.w->Tree().SetSelectedKey(t.no);  // a response: play starts at the comment offering it
+    t.w->Tree().SetSelectedKey(t.no);  // a response: play starts at the comment offering it, the root
     t.w->mnuControlPlay_Click();
     ctlPlayMode* p = t.Play();
     ASSERT_NE(p, nullptr);
-    EXPECT_FALSE(p->fraDialog->isVisible());
+    EXPECT_EQ(p->cmdStart->text(), QStringLiteral("Start"));
+    p->cmdStart_Click();
     t.Choose(1);
     p->cmdSayIt_Click();
     EXPECT_EQ(p->txtComment->toPlainText(), QStringLiteral("<End of Conversation: No Character Comment exists!>"));

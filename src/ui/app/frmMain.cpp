@@ -66,8 +66,6 @@ frmMain::frmMain(UserPrompts& prompts, AppSettings& settings, const QString& pro
 }
 
 frmMain::~frmMain() {
-    // The panel goes while the window it reports to still exists.
-    if (m_host) m_host->DiscardCurrent();
     if (m_session) m_session->SetViews(nullptr);
     delete m_intro;
 }
@@ -424,11 +422,7 @@ void frmMain::mnuControlStop_Click() {
     });
 }
 
-void frmMain::SetPlaying(bool playing) {
-    // A play panel replaced by another play panel leaves play on.
-    if (!playing && currentEditorName() == EditorName::PlayMode) return;
-    SetDocumentState(FramesShown(), playing);
-}
+void frmMain::SetPlaying(bool playing) { SetDocumentState(FramesShown(), playing); }
 
 void frmMain::ShowTranscript(const QString& transcript) { m_transcript->ShowTranscript(transcript); }
 
@@ -522,7 +516,10 @@ void frmMain::CloseAfterError() {
 // ---- Property panel ------------------------------------------------------------
 
 void frmMain::LoadControl(const QString& name) {
+    const bool leavingPlay = currentEditorName() == EditorName::PlayMode && name != EditorName::PlayMode;
     m_host->LoadControl(name);
+    // The play panel goes later, once its own handler has returned; the toolbar follows at once.
+    if (leavingPlay) SetPlaying(false);
     m_host->SetFillerShown(isMaximized() && name != EditorName::Blank);
 }
 

@@ -145,7 +145,6 @@ private:
     void PopupFieldMenu(QWidget* field, const QPoint& globalPosition) override;
     void RunEditCommand(EditCommand command) override;
     int SelectedCharacterID() const override;
-    void SetPlaying(bool playing) override;
     void ShowTranscript(const QString& transcript) override;
     // DocumentWindow.
     void ShowDocumentFrames(bool open) override;
@@ -162,6 +161,8 @@ private:
     void BuildPalette();
     void SetFramesShown(bool shown);
     void SetDocumentState(bool open, bool playing = false);
+    // The toolbar's Play and Stop buttons follow play mode.
+    void SetPlaying(bool playing);
     void LoadSelectedEditor();
     void ShowCharacterEditor();
     template <class Work>

@@ -77,12 +77,6 @@ void EditorHost::LoadControl(const QString& name, bool keepPrevious) {
     m_current->show();
 }
 
-void EditorHost::DiscardCurrent() {
-    delete m_current;
-    m_current = nullptr;
-    m_currentName = EditorName::Blank;
-}
-
 void EditorHost::SetFillerShown(bool shown) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, shown ? QColor(Qt::white) : parentWidget() ? parentWidget()->palette().color(QPalette::Window)

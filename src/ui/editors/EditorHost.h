@@ -26,8 +26,6 @@ public:
     void LoadControl(const QString& name, bool keepPrevious = false);
 
     QString CurrentName() const { return m_currentName; }
-    // Deletes the panel at once (the window is closing: nothing replaces it).
-    void DiscardCurrent();
     QWidget* Current() const { return m_current; }
 
     // The white filler below a panel, shown while the window is maximised.

@@ -44,9 +44,7 @@ public:
     virtual void RunEditCommand(EditCommand command) = 0;
     // The identifier of the Character selected in the list, or 0.
     virtual int SelectedCharacterID() const = 0;
-    // Play mode: the toolbar's Play and Stop buttons follow it; the transcript
-    // window shows a text without blocking the window.
-    virtual void SetPlaying(bool playing) = 0;
+    // The transcript window shows a play's transcript without blocking the window.
     virtual void ShowTranscript(const QString& transcript) = 0;
 };
 

@@ -163,9 +163,8 @@ ctlPlayMode::ctlPlayMode(const PanelContext& context, QWidget* parent)
     });
 }
 
-ctlPlayMode::~ctlPlayMode() {
-    Handle(200000, "UserControl_Terminate", [this] { m_ctx.window.SetPlaying(false); });
-}
+// Leaving play restores the toolbar where the panel is replaced (the window's LoadControl).
+ctlPlayMode::~ctlPlayMode() = default;
 
 QPixmap ctlPlayMode::PlayPicture(const QString& file, const QSize& size) const {
     const QString path = m_ctx.imagesPath + file;
