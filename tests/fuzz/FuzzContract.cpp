@@ -15,7 +15,7 @@ namespace talvero::fuzz {
 namespace {
 
 // TALVERO_FUZZ_STRICT: "1" or "all" turns every check on; otherwise a comma list
-// of the names below turns those on.
+// of check names turns those on.
 KnownFaultChecks ChecksFromEnvironment() {
     KnownFaultChecks checks;
     const QString strict = qEnvironmentVariable("TALVERO_FUZZ_STRICT");
@@ -151,7 +151,8 @@ void RequireReopensToSameXml(const FuzzDocument& d) {
         RequireConsistent(again, "a reopened document is consistent");
         const QString reopened = Forgiving(SavedXml(again.doc));
         const QString expected = Forgiving(saved);
-        Require(reopened == expected, "a saved document reopens to the same XML", FirstDifference(expected, reopened));
+        if (reopened != expected)
+            Violation("a saved document reopens to the same XML", FirstDifference(expected, reopened));
     }
 }
 

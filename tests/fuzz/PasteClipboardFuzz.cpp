@@ -13,6 +13,7 @@
 
 using namespace talvero;
 using fuzz::Require;
+using fuzz::Violation;
 
 namespace {
 
@@ -88,8 +89,9 @@ void RequireCutThenPasteRestores(PasteDocument& d, const QString& key, const QSt
     const PasteResult back = PasteObject(d.ops, cut, parent, quiet);
     Require(back.outcome == PasteOutcome::Pasted, "a cut object pastes back where it was", before);
     fuzz::RequireConsistent(d, "the document is consistent after cut and paste");
-    Require(fuzz::SavedXml(d.doc) == before, "cut and paste back gives the same document",
-            before + QStringLiteral("\n---\n") + fuzz::SavedXml(d.doc));
+    const QString after = fuzz::SavedXml(d.doc);
+    if (after != before)
+        Violation("cut and paste back gives the same document", before + QStringLiteral("\n---\n") + after);
 }
 
 void RequireCutCharacterPastesBack(PasteDocument& d, int id) {
@@ -98,8 +100,10 @@ void RequireCutCharacterPastesBack(PasteDocument& d, int id) {
     const PasteResult back = PasteCharacter(d.ops, cut);
     Require(back.outcome == PasteOutcome::Pasted && back.characterId == id,
             "a cut Character pastes back with its identifier", before);
-    Require(fuzz::SavedXml(d.doc) == before, "cut and paste back of a Character gives the same document",
-            before + QStringLiteral("\n---\n") + fuzz::SavedXml(d.doc));
+    const QString after = fuzz::SavedXml(d.doc);
+    if (after != before)
+        Violation("cut and paste back of a Character gives the same document",
+                  before + QStringLiteral("\n---\n") + after);
 }
 
 // The text as the editors store it: every line break as CR LF.
