@@ -26,6 +26,7 @@ KnownFaultChecks ChecksFromEnvironment() {
     checks.conversationNameSurvivesReopen |= on("conversation-name");
     checks.cutThenPasteRestores |= on("cut-paste");
     checks.typedTokensSurviveReopen |= on("typed-tokens");
+    checks.controlCharactersKept |= on("control-characters");
     return checks;
 }
 

@@ -33,6 +33,11 @@ struct KnownFaultChecks {
     // words ("zVxCR", "zVxLF", "zVxCRLF") are not typed (the escaping leaves them
     // as they are and reading turns them into line breaks). [typed-tokens]
     bool typedTokensSurviveReopen = false;
+    // Characters XML cannot hold (C0 controls but tab, CR and LF; U+FFFE, U+FFFF)
+    // are written as blanks. Off: the author types blanks in their place (they are
+    // dropped, so a name of nothing else reopens as a default name).
+    // [control-characters]
+    bool controlCharactersKept = false;
 };
 
 const KnownFaultChecks& Checks();

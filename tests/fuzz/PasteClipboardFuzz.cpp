@@ -24,7 +24,8 @@ struct Quiet : PasteQuestions {
 // Every kind of node, and places that accept each kind of object.
 struct PasteDocument : fuzz::FuzzDocument {
     std::vector<QString> targets;
-    // Objects that a paste on their parent puts back where they were.
+    // Objects that a paste on their parent puts back where they were (no shortcut
+    // outside them refers into them, so removing them rescues nothing).
     std::vector<QString> restorable;
     int nurse = 0;
     int visitor = 0;  // speaks nowhere, so cutting it loses nothing
@@ -42,6 +43,7 @@ struct PasteDocument : fuzz::FuzzDocument {
         const QString open = ops.AddNodeAlternative(a, response, 0, QStringLiteral("Open"));
         const QString b = ops.AddNodeNodule(hello, comment, 0, QStringLiteral("Question"), false);
         const QString tip = ops.AddNodeAside(b, tipKey, 0, QStringLiteral("Be kind"));
+        const QString smile = ops.AddNodeAside(a, tipKey, 0, QStringLiteral("Smile"));
         const QString c = ops.AddNodeNodule(b, comment, 0, QStringLiteral("Answer"), false);
         const QString end = ops.AddNodeNodule(bye, comment, 0, QStringLiteral("Farewell"), false);
         const QString again = ops.AddNodeAlternativeShort(c, hello, 0, QString());
@@ -50,10 +52,10 @@ struct PasteDocument : fuzz::FuzzDocument {
         const Nodule& question = doc.nodules.Item(GetIDFromKey(b));
         const QString back = ops.AddNodeNoduleShort(retry, b, 0, QString(), question.conclusion, question.interrupt);
         for (const QString& key : {a, b, c, end}) doc.nodules.Item(GetIDFromKey(key)).agentID = nurse;
-        doc.Asides.Item(GetIDFromKey(tip)).agentID = nurse;
+        for (const QString& key : {tip, smile}) doc.Asides.Item(GetIDFromKey(key)).agentID = nurse;
         ops.RefreshShortcutNodes();
-        targets = {root, a, hello, bye, open, b, c, end, tip, again, tipAgain, retry, back};
-        restorable = {a, b, c, end, tip, open, retry};
+        targets = {root, a, hello, bye, open, b, c, end, tip, again, tipAgain, retry, back, smile};
+        restorable = {a, b, c, end, smile, open, retry};
     }
 
     // An author types the text as the text of one object and, unless it is empty
@@ -115,11 +117,25 @@ QString AsTyped(const QString& text) {
     return typed;
 }
 
+// The text with a blank for every character XML cannot hold.
+QString WithoutCharactersXmlCannotHold(const QString& text) {
+    QString clean = text;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const char16_t c = clean[i].unicode();
+        bool bad = (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+        if (QChar::isHighSurrogate(c)) bad = i + 1 >= clean.size() || !clean[i + 1].isLowSurrogate();
+        else if (QChar::isLowSurrogate(c)) bad = i == 0 || !clean[i - 1].isHighSurrogate();
+        if (bad) clean[i] = QLatin1Char(' ');
+    }
+    return clean;
+}
+
 // The author's text survives saving and reopening, and cut and paste.
 void TypeThenCutAndPaste(PasteDocument& d, uint8_t choice, const QString& text) {
     const QString key = d.restorable[choice % d.restorable.size()];
     QString typed = AsTyped(text);
     if (!fuzz::Checks().typedTokensSurviveReopen) typed.replace(QLatin1String("zVx"), QLatin1String("zVy"));
+    if (!fuzz::Checks().controlCharactersKept) typed = WithoutCharactersXmlCannotHold(typed);
     d.Type(key, typed);
     fuzz::RequireConsistent(d, "the document is consistent after typing");
     fuzz::RequireReopensToSameXml(d);
