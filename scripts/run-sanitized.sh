@@ -29,6 +29,7 @@ for corpus in tests/fuzz/corpus/*/; do
       -artifact_prefix="$scratch/$name-findings/" -print_final_stats=1 2>"$scratch/$name.log"; then
     tail -n 60 "$scratch/$name.log"
     for finding in "$scratch/$name-findings/"*; do
+      [ -f "$finding" ] || continue
       echo "-- finding $(basename "$finding") (base64):"
       base64 "$finding"
     done
