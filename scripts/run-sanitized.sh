@@ -26,7 +26,7 @@ for corpus in tests/fuzz/corpus/*/; do
   cp "$corpus"* "$scratch/$name/"
   echo "== fuzz_$name for ${FUZZ_SECONDS}s"
   if ! "$BUILD/tests/fuzz/fuzz_$name" "$scratch/$name" -max_total_time="$FUZZ_SECONDS" -timeout=20 \
-      -artifact_prefix="$scratch/$name-findings/" -print_final_stats=1 2>"$scratch/$name.log"; then
+      -dict=tests/fuzz/document.dict -artifact_prefix="$scratch/$name-findings/" -print_final_stats=1 2>"$scratch/$name.log"; then
     tail -n 60 "$scratch/$name.log"
     for finding in "$scratch/$name-findings/"*; do
       [ -f "$finding" ] || continue

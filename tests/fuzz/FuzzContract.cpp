@@ -25,7 +25,7 @@ KnownFaultChecks ChecksFromEnvironment() {
     checks.identifiersSurviveReopen |= on("identifiers");
     checks.conversationNameSurvivesReopen |= on("conversation-name");
     checks.cutThenPasteRestores |= on("cut-paste");
-    checks.typedTokensSurviveReopen |= on("typed-tokens");
+    checks.typedEscapesSurviveReopen |= on("typed-escapes");
     checks.controlCharactersKept |= on("control-characters");
     return checks;
 }

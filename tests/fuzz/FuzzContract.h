@@ -30,9 +30,9 @@ struct KnownFaultChecks {
     // holding line-break tokens are refused, so the cut object is lost). [cut-paste]
     bool cutThenPasteRestores = false;
     // A name or text an author types reopens as typed. Off: the line-break token
-    // words ("zVxCR", "zVxLF", "zVxCRLF") are not typed (the escaping leaves them
-    // as they are and reading turns them into line breaks). [typed-tokens]
-    bool typedTokensSurviveReopen = false;
+    // words ("zVxCR", "zVxLF", "zVxCRLF") and entity texts ("&lt;", "&amp;gt;", ...)
+    // are not typed (reading turns them into line breaks and characters). [typed-escapes]
+    bool typedEscapesSurviveReopen = false;
     // Characters XML cannot hold (C0 controls but tab, CR and LF; U+FFFE, U+FFFF)
     // are written as blanks. Off: the author types blanks in their place (they are
     // dropped, so a name of nothing else reopens as a default name).

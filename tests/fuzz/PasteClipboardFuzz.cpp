@@ -9,6 +9,8 @@
 #include "core/model/Keys.h"
 #include "core/model/TextEncoding.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 using namespace talvero;
@@ -134,7 +136,10 @@ QString WithoutCharactersXmlCannotHold(const QString& text) {
 void TypeThenCutAndPaste(PasteDocument& d, uint8_t choice, const QString& text) {
     const QString key = d.restorable[choice % d.restorable.size()];
     QString typed = AsTyped(text);
-    if (!fuzz::Checks().typedTokensSurviveReopen) typed.replace(QLatin1String("zVx"), QLatin1String("zVy"));
+    if (!fuzz::Checks().typedEscapesSurviveReopen) {
+        typed.replace(QLatin1String("zVx"), QLatin1String("zVy"));
+        typed.replace(QRegularExpression(QStringLiteral("&(?=amp;|lt;|gt;|apos;|quot;)")), QStringLiteral("+"));
+    }
     if (!fuzz::Checks().controlCharactersKept) typed = WithoutCharactersXmlCannotHold(typed);
     d.Type(key, typed);
     fuzz::RequireConsistent(d, "the document is consistent after typing");
