@@ -7,6 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   cmake make g++ pkg-config \
+  clang libclang-rt-dev \
   qt6-base-dev libqt6xml6 qt6-svg-dev libqt6svg6 \
   fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev
