@@ -19,25 +19,23 @@ namespace talvero::fuzz {
 // brackets only those. Turn a flag on for good once its fix is in.
 struct KnownFaultChecks {
     // Reopening keeps every identifier. Off: identifiers are compared up to a
-    // consistent renumbering (a Response Shortcut listed before the response that
-    // shares its identifier loses it on the next reading). [identifiers]
-    bool identifiersSurviveReopen = false;
-    // The conversation name reopens exactly as typed. Off: it is not compared
-    // (it is written as it is but read through the unescaping). [conversation-name]
-    bool conversationNameSurvivesReopen = false;
+    // consistent renumbering. [identifiers]
+    bool identifiersSurviveReopen = true;
+    // The conversation name reopens exactly as typed. Off: it is not compared.
+    // [conversation-name]
+    bool conversationNameSurvivesReopen = true;
     // Cutting a pasted object and pasting it back in the same place gives back
-    // the same document. Off: not tried (identifiers above 99,999,999 and bodies
-    // holding line-break tokens are refused, so the cut object is lost). [cut-paste]
-    bool cutThenPasteRestores = false;
+    // the same document. Off: not tried. [cut-paste]
+    bool cutThenPasteRestores = true;
     // A name or text an author types reopens as typed. Off: the line-break token
     // words ("zVxCR", "zVxLF", "zVxCRLF") and entity texts ("&lt;", "&amp;gt;", ...)
-    // are not typed (reading turns them into line breaks and characters). [typed-escapes]
+    // are not typed: the document format's unescaping turns them into line breaks
+    // and characters, and the web player reads the same format. [typed-escapes]
     bool typedEscapesSurviveReopen = false;
     // Characters XML cannot hold (C0 controls but tab, CR and LF; U+FFFE, U+FFFF)
-    // are written as blanks. Off: the author types blanks in their place (they are
-    // dropped, so a name of nothing else reopens as a default name).
+    // are written as blanks. Off: the author types blanks in their place.
     // [control-characters]
-    bool controlCharactersKept = false;
+    bool controlCharactersKept = true;
 };
 
 const KnownFaultChecks& Checks();

@@ -226,3 +226,28 @@ TEST(PlayMode, EditButtonsAndStopLeadBackToTheEditors) {
     t.w->mnuControlStop_Click();
     EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
 }
+
+// By hand: pictures of the play panel at each step, for looking at them.
+TEST(PlayMode, DISABLED_SavePlayPictures) {
+    PlayWindow t;
+    t.w->SetImagesPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/images/"));
+    t.w->Document().Agents.begin()->characterID = 824681;
+    t.w->resize(1100, 720);
+    t.w->mnuControlPlay_Click();
+    auto save = [&t](const char* name) {
+        QApplication::processEvents();
+        t.w->grab().save(QStringLiteral("/tmp/play-%1.png").arg(QLatin1String(name)));
+    };
+    save("introduction");
+    t.Play()->cmdStart_Click();
+    t.Choose(0);
+    save("comment");
+    t.Play()->cmdGetAdvice_Click();
+    save("tip");
+    t.Play()->cmdStart_Click();
+    t.Play()->cmdSayIt_Click();
+    save("conclusion");
+    t.Play()->cmdViewTranscript_Click();
+    QApplication::processEvents();
+    t.w->Transcript()->grab().save(QStringLiteral("/tmp/play-transcript.png"));
+}

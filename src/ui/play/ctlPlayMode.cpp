@@ -233,8 +233,9 @@ void ctlPlayMode::ShowDialog(DialogKind kind) {
     }
     // Across the dialog for the introduction, right of the Character otherwise.
     const int width = kDialogPicture.width() - textLeft - 12;
-    lblText->setGeometry(textLeft, 8, width, 20);
-    txtText->setGeometry(textLeft, 32, width, kDialogPicture.height() - 32 - 44);
+    // Below the dialog picture's top band.
+    lblText->setGeometry(textLeft, 16, width, 20);
+    txtText->setGeometry(textLeft, 38, width, kDialogPicture.height() - 38 - 44);
     txtText->setPlainText(ToFieldText(m_engine.DialogText()));
     imgDialog->setPixmap(PlayPicture(picture, kDialogPicture));
     m_upper->setCurrentIndex(1);
