@@ -68,7 +68,7 @@ struct Window {
 
 TEST(MainWindowStartUp, FirstStartShowsTheIntroOverAnEmptyDisabledWindow) {
     Window t;
-    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Halvard Systems Talvero"));
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("Halvard Systems Talvero"));
     EXPECT_FALSE(t.w->FramesShown());
     EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlBlankEditor"));
     // No template folder beside this program: its notice is shown once.
@@ -128,7 +128,7 @@ TEST(MainWindowDocument, NewShowsTheConversationWithOneCharacter) {
     Window t;
     t.New();
     EXPECT_TRUE(t.w->FramesShown());
-    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));
     ASSERT_EQ(t.w->CharacterListWidget()->count(), 1);
     EXPECT_EQ(t.w->CharacterListWidget()->item(0)->text(), QStringLiteral("New Character 1"));
     EXPECT_TRUE(t.w->CharacterListWidget()->selectedItems().isEmpty());
@@ -150,11 +150,12 @@ TEST(MainWindowDocument, SaveQuestionsOfNewCloseAndExit) {
     const Case cases[] = {
         {"new", PromptButtons::YesNo, "Do you want to save the current conversation?"},
         {"close", PromptButtons::YesNoCancel, "Do you want to save the current conversation?"},
-        {"exit", PromptButtons::YesNo, "Do you want to save before you exit?"},
+        {"exit", PromptButtons::YesNoCancel, "Do you want to save before you exit?"},
     };
     for (const Case& c : cases) {
         Window t;
         t.New();
+        t.Add(kRootKey, TypeLetter::Nodule);  // something to lose
         t.prompts.messages.clear();
         t.prompts.answers = {PromptAnswer::No};
         const QString command = QLatin1String(c.command);
@@ -181,7 +182,7 @@ TEST(MainWindowDocument, SaveQuestionsOfNewCloseAndExit) {
     EXPECT_FALSE(t.w->FramesShown());
     EXPECT_EQ(t.w->Tree().Count(), 0);
     EXPECT_EQ(t.w->CharacterListWidget()->count(), 0);
-    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Halvard Systems - Talvero"));
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("Halvard Systems - Talvero"));
     EXPECT_FALSE(t.w->ToolButton(9)->isEnabled());
 }
 
@@ -204,7 +205,7 @@ TEST(MainWindowDocument, SaveAsSaveAndOpenThroughTheWindow) {
     EXPECT_EQ(t.w->Document().FileName, QStringLiteral("Sales"));
     EXPECT_EQ(t.w->Document().FilePath, t.dir.path() + QLatin1Char('/'));
     ASSERT_TRUE(QFile::exists(t.Path(QStringLiteral("Sales.cvd"))));
-    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));  // saving keeps the caption
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));  // saving keeps the caption
 
     // A later Save writes the same file without a dialog.
     const size_t dialogs = t.prompts.fileDialogTitles.size();
@@ -219,7 +220,7 @@ TEST(MainWindowDocument, SaveAsSaveAndOpenThroughTheWindow) {
     EXPECT_EQ(other.prompts.fileDialogTitles.back(), QStringLiteral("Open"));
     EXPECT_TRUE(other.w->FramesShown());
     EXPECT_EQ(other.w->Tree().Count(), 4);
-    EXPECT_EQ(other.w->windowTitle(), QStringLiteral("Sales talk - Halvard Systems - Talvero"));
+    EXPECT_EQ(other.w->Caption(), QStringLiteral("Sales talk - Halvard Systems - Talvero"));
     EXPECT_EQ(other.w->Tree().SelectedKey(), kRootKey);
     EXPECT_EQ(other.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
     EXPECT_TRUE(other.w->CharacterListWidget()->selectedItems().isEmpty());
