@@ -9,8 +9,10 @@
 #include "ui/editors/EditorHost.h"
 #include "ui/editors/ctlNodeEditor.h"
 #include "core/model/Keys.h"
+#include "core/session/DocumentSession.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -169,4 +171,25 @@ TEST(ClipboardCommands, KeyboardPasteInAFieldPastesTheNameNotTheRawContent) {
     panel->txtName->selectAll();
     QTest::keySequence(panel->txtName, QKeySequence::Copy);
     EXPECT_EQ(t.prompts.clipboard, QStringLiteral("A"));
+}
+
+TEST(ClipboardCommands, PasteShowsTheSelectedNodesPanelAfresh) {
+    // B is an endpoint; a response pasted below it ends that: its panel must say so.
+    ClipWindow t;
+    t.w->Session().SetEndpoint(t.w->Document().nodules.Item(GetIDFromKey(t.b)), true);
+    t.FocusTree(t.r2);
+    t.w->mnuEditCopy_Click();
+    t.FocusTree(t.b);
+    t.w->tvConversation_MouseUp(Qt::LeftButton);
+    auto* before = qobject_cast<ctlNodeEditor*>(t.w->Host().Current());
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(before->cbxConclusion->isChecked());
+    t.w->ConversationTreeWidget()->setFocus();
+    t.w->mnuEditPaste_Click();
+    ASSERT_EQ(t.w->Tree().ChildCount(t.b), 1);
+    auto* after = qobject_cast<ctlNodeEditor*>(t.w->Host().Current());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(t.w->Tree().SelectedKey(), t.b);
+    EXPECT_FALSE(after->cbxConclusion->isChecked());
+    EXPECT_FALSE(after->cbxConclusion->isEnabled());
 }

@@ -213,7 +213,7 @@ TEST(ConversationPanel, ShowsTheConversationPropertiesWithoutWritingBack) {
         // Filling the fields changed nothing.
         EXPECT_EQ(doc.ConversationName, QString::fromUtf8(c.name));
         EXPECT_EQ(doc.ConversationIntro, QString::fromUtf8(c.intro));
-        EXPECT_EQ(p.w->windowTitle(), QStringLiteral("untouched"));
+        EXPECT_EQ(p.w->Caption(), QStringLiteral("untouched"));
         p.ExpectNoFailure();
     }
 }
@@ -222,26 +222,27 @@ TEST(ConversationPanel, NameDrivesTheCaptionAndEmptyNameShowsThePlaceholder) {
     Panels p;
     auto* panel = p.Show<ctlConversEditor>(kRootKey);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(p.w->windowTitle(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));
+    // The fixture's conversation has changes: the caption carries the changed mark.
+    EXPECT_EQ(p.w->Caption(), QStringLiteral("<Conversation Title>* - Halvard Systems - Talvero"));
     struct Step {
         const char* typed;
         const char* caption;
     };
     const Step steps[] = {
-        {"B", "B - Halvard Systems - Talvero"},
-        {"Budget talk", "Budget talk - Halvard Systems - Talvero"},
-        {"", "Halvard Systems - Talvero"},
-        {" ", "  - Halvard Systems - Talvero"},
+        {"B", "B* - Halvard Systems - Talvero"},
+        {"Budget talk", "Budget talk* - Halvard Systems - Talvero"},
+        {"", "Halvard Systems - Talvero*"},
+        {" ", " * - Halvard Systems - Talvero"},
     };
     for (const Step& s : steps) {
         panel->txtName->setText(QString::fromUtf8(s.typed));
         EXPECT_EQ(p.w->Document().ConversationName, QString::fromUtf8(s.typed));
-        EXPECT_EQ(p.w->windowTitle(), QString::fromUtf8(s.caption)) << s.typed;
+        EXPECT_EQ(p.w->Caption(), QString::fromUtf8(s.caption)) << s.typed;
         EXPECT_EQ(p.Text(kRootKey), QStringLiteral("Conversation"));
     }
     panel->txtName->clear();
     EXPECT_TRUE(p.w->Document().ConversationName.isEmpty());
-    EXPECT_EQ(p.w->windowTitle(), QStringLiteral("Halvard Systems - Talvero"));
+    EXPECT_EQ(p.w->Caption(), QStringLiteral("Halvard Systems - Talvero*"));
     // Shown again, the empty name leaves the field to its placeholder.
     panel = p.Show<ctlConversEditor>(kRootKey);
     EXPECT_TRUE(panel->txtName->text().isEmpty());
@@ -497,6 +498,32 @@ TEST(CharacterPanel, EachPictureNameCarriesItsIdentifier) {
     Choose(panel->lstImage, QStringLiteral("male 2"));
     EXPECT_EQ(p.Character(p.ann).characterID, 16320942);
     EXPECT_EQ(panel->lstImage->count(), 10);
+    p.ExpectNoFailure();
+}
+
+TEST(CharacterPanel, AClickedPictureStaysTheHighlightedOne) {
+    // A press, a small move with the button held and a release, as a hand makes
+    // it: the "<none selected>" entry leaving the list must not move the
+    // highlight (or the choice) onto the next entry.
+    Panels p;
+    p.w->show();
+    p.Character(p.ann).characterID = 0;
+    ctlAgentEditor* panel = p.ShowCharacter(p.ann);
+    QListWidget* list = panel->lstImage;
+    const QPoint at = list->visualItemRect(list->findItems(QStringLiteral("male 3"), Qt::MatchExactly).first()).center();
+    QWidget* viewport = list->viewport();
+    auto send = [viewport](QEvent::Type type, const QPoint& pos, Qt::MouseButtons held) {
+        QMouseEvent event(type, pos, viewport->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(1, 1), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(1, 1), Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SelectedText(list), QStringLiteral("male 3"));
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("male 3"));
+    EXPECT_EQ(p.Character(p.ann).characterID, 8032942);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("male 1"));  // the "<none selected>" entry is gone
     p.ExpectNoFailure();
 }
 

@@ -6,6 +6,8 @@
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "core/model/Keys.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -173,4 +175,28 @@ TEST(DragDrop, RealMouseEventsOnTheTreesDriveTheDrag) {
     QTest::mouseRelease(palette, Qt::LeftButton, Qt::NoModifier, target);
     EXPECT_EQ(t.w->Document().nodules.Count(), 1);
     EXPECT_FALSE(t.w->Drag().dragActive);
+}
+
+TEST(DragDrop, ARefusedDragLeavesThePanelOfTheSelectedNode) {
+    // The press selects the Conversation node, which cannot be dragged: after the
+    // release the panel is the Conversation's, not the one shown before.
+    DragWindow t;
+    const QString comment = t.w->Ops().AddNodeNodule(kRootKey, QStringLiteral("PN"), 0, QStringLiteral("A"), false);
+    const QString response = t.w->Ops().AddNodeAlternative(comment, QStringLiteral("PL"), 0, QStringLiteral("r"));
+    t.w->Tree().SetSelectedKey(response);
+    t.w->tvConversation_MouseUp(Qt::LeftButton);
+    ASSERT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAltEditor"));
+    QWidget* viewport = t.Conversation().viewport();
+    const QPoint at = t.At(t.Conversation(), kRootKey);
+    auto send = [viewport](QEvent::Type type, const QPoint& pos, Qt::MouseButtons held) {
+        QMouseEvent event(type, pos, viewport->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(12, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(12, 0), Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.w->Tree().SelectedKey(), kRootKey);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
+    EXPECT_TRUE(t.w->Drag().ShownPointer().isEmpty());
 }

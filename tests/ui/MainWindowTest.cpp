@@ -8,11 +8,18 @@
 #include "ui/app/frmOptions.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "ui/editors/EditorHost.h"
+#include "ui/editors/ctlNodeEditor.h"
 #include "core/file/DocumentFile.h"
 #include "core/model/Keys.h"
+#include "core/session/DocumentSession.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,6 +31,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace talvero;
 using talvero::test::ScriptedPrompts;
@@ -68,7 +77,7 @@ struct Window {
 
 TEST(MainWindowStartUp, FirstStartShowsTheIntroOverAnEmptyDisabledWindow) {
     Window t;
-    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Halvard Systems Talvero"));
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("Halvard Systems Talvero"));
     EXPECT_FALSE(t.w->FramesShown());
     EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlBlankEditor"));
     // No template folder beside this program: its notice is shown once.
@@ -128,7 +137,7 @@ TEST(MainWindowDocument, NewShowsTheConversationWithOneCharacter) {
     Window t;
     t.New();
     EXPECT_TRUE(t.w->FramesShown());
-    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));
     ASSERT_EQ(t.w->CharacterListWidget()->count(), 1);
     EXPECT_EQ(t.w->CharacterListWidget()->item(0)->text(), QStringLiteral("New Character 1"));
     EXPECT_TRUE(t.w->CharacterListWidget()->selectedItems().isEmpty());
@@ -150,11 +159,12 @@ TEST(MainWindowDocument, SaveQuestionsOfNewCloseAndExit) {
     const Case cases[] = {
         {"new", PromptButtons::YesNo, "Do you want to save the current conversation?"},
         {"close", PromptButtons::YesNoCancel, "Do you want to save the current conversation?"},
-        {"exit", PromptButtons::YesNo, "Do you want to save before you exit?"},
+        {"exit", PromptButtons::YesNoCancel, "Do you want to save before you exit?"},
     };
     for (const Case& c : cases) {
         Window t;
         t.New();
+        t.Add(kRootKey, TypeLetter::Nodule);  // something to lose
         t.prompts.messages.clear();
         t.prompts.answers = {PromptAnswer::No};
         const QString command = QLatin1String(c.command);
@@ -181,7 +191,7 @@ TEST(MainWindowDocument, SaveQuestionsOfNewCloseAndExit) {
     EXPECT_FALSE(t.w->FramesShown());
     EXPECT_EQ(t.w->Tree().Count(), 0);
     EXPECT_EQ(t.w->CharacterListWidget()->count(), 0);
-    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Halvard Systems - Talvero"));
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("Halvard Systems - Talvero"));
     EXPECT_FALSE(t.w->ToolButton(9)->isEnabled());
 }
 
@@ -204,7 +214,7 @@ TEST(MainWindowDocument, SaveAsSaveAndOpenThroughTheWindow) {
     EXPECT_EQ(t.w->Document().FileName, QStringLiteral("Sales"));
     EXPECT_EQ(t.w->Document().FilePath, t.dir.path() + QLatin1Char('/'));
     ASSERT_TRUE(QFile::exists(t.Path(QStringLiteral("Sales.cvd"))));
-    EXPECT_EQ(t.w->windowTitle(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));  // saving keeps the caption
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));  // saving keeps the caption
 
     // A later Save writes the same file without a dialog.
     const size_t dialogs = t.prompts.fileDialogTitles.size();
@@ -219,7 +229,7 @@ TEST(MainWindowDocument, SaveAsSaveAndOpenThroughTheWindow) {
     EXPECT_EQ(other.prompts.fileDialogTitles.back(), QStringLiteral("Open"));
     EXPECT_TRUE(other.w->FramesShown());
     EXPECT_EQ(other.w->Tree().Count(), 4);
-    EXPECT_EQ(other.w->windowTitle(), QStringLiteral("Sales talk - Halvard Systems - Talvero"));
+    EXPECT_EQ(other.w->Caption(), QStringLiteral("Sales talk - Halvard Systems - Talvero"));
     EXPECT_EQ(other.w->Tree().SelectedKey(), kRootKey);
     EXPECT_EQ(other.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
     EXPECT_TRUE(other.w->CharacterListWidget()->selectedItems().isEmpty());
@@ -368,7 +378,7 @@ TEST(MainWindowCharacters, AddSelectRemoveWithButtonsAndKeys) {
     EXPECT_TRUE(remove->isEnabled());
     EXPECT_TRUE(t.w->Tree().SelectedKey().isEmpty());
 
-    // The Remove button removes at once, without asking.
+    // The Remove button removes a Character nobody speaks as at once, without asking.
     t.prompts.messages.clear();
     remove->click();
     EXPECT_EQ(list->count(), 3);
@@ -523,4 +533,282 @@ TEST(MainWindowTree, DeleteOnTheConversationWithoutRootCommentKeepsThePanel) {
     t.prompts.answers = {PromptAnswer::Ok};
     t.w->tvConversation_KeyDown(Qt::Key_Delete);
     EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
+}
+
+// ---- Opening over an open document ---------------------------------------------
+
+namespace {
+// A window with a named, changed conversation and a damaged file beside it.
+struct OpenWindow : Window {
+    QString comment;
+    OpenWindow() {
+        New();
+        comment = Add(kRootKey, TypeLetter::Nodule);
+        Select(kRootKey);
+        w->Host().Current()->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Kept talk"));
+        QFile bad(Path(QStringLiteral("bad.cvd")));
+        bad.open(QIODevice::WriteOnly);
+        bad.write("xmlText=garbage!!eof=true");
+        prompts.messages.clear();
+    }
+    void ExpectKeptOpen() {
+        EXPECT_TRUE(w->FramesShown());
+        EXPECT_EQ(w->Tree().Count(), 2);
+        EXPECT_TRUE(w->Tree().Contains(comment));
+        EXPECT_EQ(w->Caption(), QStringLiteral("Kept talk* - Halvard Systems - Talvero"));
+        EXPECT_TRUE(w->Session().IsModified());
+        EXPECT_TRUE(w->ToolButton(QStringLiteral("Play"))->isEnabled());
+    }
+};
+}  // namespace
+
+TEST(MainWindowDocument, ADamagedFileLeavesTheOpenDocumentAndItsCaption) {
+    OpenWindow t;
+    t.prompts.openNames = {t.Path(QStringLiteral("bad.cvd"))};
+    t.prompts.answers = {PromptAnswer::No};  // do not save the open one
+    t.w->mnuFileOpen_Click();
+    ASSERT_EQ(t.prompts.messages.size(), 2u);
+    EXPECT_EQ(t.prompts.messages[0].text, QStringLiteral("Do you want to save the current conversation?"));
+    EXPECT_EQ(t.prompts.Last().text,
+              QStringLiteral("The file that you are attempting to load has been corrupted and will not load."));
+    EXPECT_FALSE(t.w->ErrorOccurred);
+    t.ExpectKeptOpen();
+}
+
+TEST(MainWindowDocument, TheChangedMarkAndTheSaveQuestionsFollowTheChanges) {
+    Window t;
+    t.New();
+    // An untouched new conversation: no mark, and nothing to ask about.
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));
+    EXPECT_FALSE(t.w->isWindowModified());
+    t.prompts.messages.clear();
+    t.w->mnuFileNew_Click();
+    t.w->mnuFileClose_Click();
+    EXPECT_TRUE(t.prompts.messages.empty());
+    EXPECT_FALSE(t.w->FramesShown());
+
+    // An edit marks the caption; saving clears the mark; the saved file opens unmarked.
+    t.New();
+    t.Add(kRootKey, TypeLetter::Nodule);
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("<Conversation Title>* - Halvard Systems - Talvero"));
+    t.prompts.saveNames = {t.Path(QStringLiteral("talk.cvd"))};
+    t.w->mnuFileSave_Click();
+    EXPECT_EQ(t.w->Caption(), QStringLiteral("<Conversation Title> - Halvard Systems - Talvero"));
+    t.prompts.messages.clear();
+    t.prompts.openNames = {t.Path(QStringLiteral("talk.cvd"))};
+    t.w->mnuFileOpen_Click();
+    EXPECT_TRUE(t.prompts.messages.empty());  // nothing to lose: no question
+    EXPECT_FALSE(t.w->isWindowModified());
+    t.w->show();
+    t.w->close();
+    EXPECT_TRUE(t.prompts.messages.empty());
+    EXPECT_FALSE(t.w->isVisible());
+}
+
+TEST(MainWindowDocument, ExitAnsweredWithCancelKeepsTheProgramOpen) {
+    Window t;
+    t.New();
+    t.Add(kRootKey, TypeLetter::Nodule);
+    t.w->show();
+    t.prompts.answers = {PromptAnswer::Cancel};
+    t.w->close();
+    EXPECT_TRUE(t.w->isVisible());
+    EXPECT_EQ(t.prompts.Last().buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(t.w->Tree().Count(), 2);
+    t.prompts.answers = {PromptAnswer::No};
+    t.w->close();
+    EXPECT_FALSE(t.w->isVisible());
+}
+
+TEST(MainWindowDocument, PanelEditsMarkTheDocumentChanged) {
+    struct Case {
+        const char* edit;
+        std::function<void(Window&, const QString&)> run;
+    };
+    const Case cases[] = {
+        {"comment text", [](Window& t, const QString& comment) {
+             t.Select(comment);
+             t.w->Host().Current()->findChild<QPlainTextEdit*>(QStringLiteral("txtComment"))->setPlainText(QStringLiteral("Hi"));
+         }},
+        {"comment's Character", [](Window& t, const QString& comment) {
+             t.Select(comment);
+             auto* list = t.w->Host().Current()->findChild<QComboBox*>(QStringLiteral("cbxCharacter"));
+             list->setCurrentIndex(1);
+         }},
+        {"conversation name", [](Window& t, const QString&) {
+             t.Select(kRootKey);
+             t.w->Host().Current()->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Talk"));
+         }},
+        {"conversation introduction", [](Window& t, const QString&) {
+             t.Select(kRootKey);
+             t.w->Host().Current()->findChild<QPlainTextEdit*>(QStringLiteral("txtIntro"))->setPlainText(QStringLiteral("Intro"));
+         }},
+        {"Character picture", [](Window& t, const QString&) {
+             QListWidget* list = t.w->CharacterListWidget();
+             list->setCurrentRow(0);
+             t.w->Characters().lstCharacters_Click();
+             t.w->Host().Current()->findChild<QListWidget*>(QStringLiteral("lstImage"))->setCurrentRow(3);
+         }},
+    };
+    for (const Case& c : cases) {
+        Window t;
+        t.New();
+        const QString comment = t.Add(kRootKey, TypeLetter::Nodule);
+        t.prompts.saveNames = {t.Path(QStringLiteral("talk.cvd"))};
+        t.w->mnuFileSave_Click();
+        // Showing a panel changes nothing.
+        t.Select(comment);
+        t.Select(kRootKey);
+        ASSERT_FALSE(t.w->Session().IsModified()) << c.edit;
+        c.run(t, comment);
+        EXPECT_TRUE(t.w->Session().IsModified()) << c.edit;
+        EXPECT_TRUE(t.w->isWindowModified()) << c.edit;
+    }
+}
+
+TEST(MainWindowDocument, SaveIsOffWhileNothingIsOpen) {
+    Window t;
+    auto saveEntries = [&t] {
+        return std::vector<bool>{t.w->MenuAction(QStringLiteral("mnuFileSave"))->isEnabled(),
+                                 t.w->MenuAction(QStringLiteral("mnuFileSaveAs"))->isEnabled(),
+                                 t.w->ToolButton(QStringLiteral("Save"))->isEnabled()};
+    };
+    EXPECT_EQ(saveEntries(), std::vector<bool>(3, false));
+    t.New();
+    EXPECT_EQ(saveEntries(), std::vector<bool>(3, true));
+    t.w->mnuFileClose_Click();
+    EXPECT_EQ(saveEntries(), std::vector<bool>(3, false));
+}
+
+TEST(MainWindowDocument, FileKeysBesideTheMenuKeys) {
+    struct Case {
+        const char* action;
+        const char* keys;
+    };
+    Window t;
+    for (const Case& c : {Case{"mnuFileNew", "Ctrl+N"}, Case{"mnuFileOpen", "Ctrl+O"}, Case{"mnuFileSave", "Ctrl+S"},
+                          Case{"mnuFileSaveAs", "Ctrl+Shift+S"}})
+        EXPECT_EQ(t.w->MenuAction(QLatin1String(c.action))->shortcut(), QKeySequence(QLatin1String(c.keys))) << c.action;
+    // Pressed in the window, Ctrl+O opens the Open dialog.
+    t.w->show();
+    QApplication::setActiveWindow(t.w.get());
+    QTest::keyClick(t.w.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_FALSE(t.prompts.fileDialogTitles.empty());
+    EXPECT_EQ(t.prompts.fileDialogTitles.back(), QStringLiteral("Open"));
+}
+
+TEST(MainWindowDocument, FileDialogsStartAtTheDocument) {
+    Window t;
+    t.New();
+    t.Add(kRootKey, TypeLetter::Nodule);
+    t.prompts.saveNames = {t.Path(QStringLiteral("talk.cvd"))};
+    t.w->mnuFileSaveAs_Click();
+    EXPECT_TRUE(t.prompts.fileDialogStarts.back().isEmpty());  // never saved, nothing recent
+    t.w->mnuFileSaveAs_Click();
+    EXPECT_EQ(t.prompts.fileDialogStarts.back(), QDir::toNativeSeparators(t.Path(QStringLiteral("talk.cvd"))));
+    t.w->mnuFileOpen_Click();
+    EXPECT_EQ(t.prompts.fileDialogStarts.back(), QDir::toNativeSeparators(t.dir.path() + QLatin1Char('/')));
+    // With nothing open, the Open dialog starts where the latest document lies.
+    t.w->mnuFileClose_Click();
+    t.w->mnuFileOpen_Click();
+    EXPECT_EQ(t.prompts.fileDialogStarts.back(), QDir::toNativeSeparators(t.dir.path()));
+}
+
+TEST(MainWindowDocument, RecentDocumentsOpenThroughTheSaveQuestion) {
+    Window t;
+    // Six saved documents: the list keeps the latest six, the latest first.
+    QStringList saved;
+    for (int i = 1; i <= 7; ++i) {
+        t.New();
+        t.Add(kRootKey, TypeLetter::Nodule);
+        saved.prepend(t.Path(QStringLiteral("talk%1.cvd").arg(i)));
+        t.prompts.saveNames = {saved.first()};
+        t.w->mnuFileSaveAs_Click();
+    }
+    EXPECT_EQ(t.settings->RecentDocuments(), saved.mid(0, 6));
+    QMenu* recent = t.w->MenuAction(QStringLiteral("mnuFileRecent"))->menu();
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 6);
+    EXPECT_EQ(recent->actions().first()->data().toString(), saved.first());
+
+    // Choosing an entry asks about the changed document first, then opens it.
+    t.Add(kRootKey, TypeLetter::Nodule);
+    t.prompts.messages.clear();
+    t.prompts.answers = {PromptAnswer::No};
+    recent->actions().at(2)->trigger();
+    ASSERT_EQ(t.prompts.messages.size(), 1u);
+    EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Do you want to save the current conversation?"));
+    EXPECT_EQ(t.w->Document().FileName, QStringLiteral("talk5"));
+    EXPECT_EQ(t.settings->RecentDocuments().first(), saved.at(2));
+
+    // A document that has gone gives the damaged-file message and leaves the list.
+    QFile::remove(saved.at(1));
+    t.prompts.messages.clear();
+    t.w->Documents().OpenRecent(saved.at(1));
+    ASSERT_EQ(t.prompts.messages.size(), 1u);
+    EXPECT_EQ(t.prompts.Last().text,
+              QStringLiteral("The file that you are attempting to load has been corrupted and will not load."));
+    EXPECT_FALSE(t.settings->RecentDocuments().contains(saved.at(1)));
+    EXPECT_EQ(t.w->Document().FileName, QStringLiteral("talk5"));  // still open
+    // The list lives in the settings.
+    AppSettings again(t.dir.filePath(QStringLiteral("settings.ini")));
+    EXPECT_EQ(again.RecentDocuments().size(), 5);
+}
+
+TEST(MainWindowCharacters, RemoveAsksBeforeRemovingACharacterInUse) {
+    struct Case {
+        const char* speaks;  // what speaks as the Character
+        PromptAnswer answer;
+        bool asked;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"nothing", PromptAnswer::Cancel, false, true},
+        {"comment", PromptAnswer::Cancel, true, false},
+        {"comment", PromptAnswer::Ok, true, true},
+        {"tip", PromptAnswer::Cancel, true, false},
+    };
+    for (const Case& c : cases) {
+        Window t;
+        t.New();
+        const QString comment = t.Add(kRootKey, TypeLetter::Nodule);
+        const QString tip = t.Add(comment, TypeLetter::Aside);
+        QListWidget* list = t.w->CharacterListWidget();
+        const int id = list->item(0)->data(Qt::UserRole).toInt();
+        if (QLatin1String(c.speaks) == QLatin1String("comment")) t.w->Document().nodules.Item(GetIDFromKey(comment)).agentID = id;
+        if (QLatin1String(c.speaks) == QLatin1String("tip")) t.w->Document().Asides.Item(GetIDFromKey(tip)).agentID = id;
+        list->setCurrentRow(0);
+        t.w->Characters().lstCharacters_Click();
+        t.prompts.messages.clear();
+        t.prompts.answers = {c.answer};
+        t.w->findChild<QPushButton*>(QStringLiteral("cmdCharactersRemove"))->click();
+        EXPECT_EQ(t.prompts.messages.size(), c.asked ? 1u : 0u) << c.speaks;
+        if (c.asked) {
+            EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to remove this Character?"));
+            EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Delete Confirmation"));
+            EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Cancel);
+        }
+        EXPECT_EQ(list->count(), c.removed ? 0 : 1) << c.speaks;
+        EXPECT_EQ(t.w->Document().Agents.Contains(id), !c.removed) << c.speaks;
+    }
+}
+
+TEST(MainWindowPanels, DisabledNameFieldsShowTheStartOfLongNames) {
+    Window t;  // names follow the texts: the name fields are disabled
+    t.New();
+    const QString comment = t.Add(kRootKey, TypeLetter::Nodule);
+    t.w->show();
+    t.Select(comment);
+    auto* name = t.w->Host().Current()->findChild<QLineEdit*>(QStringLiteral("txtName"));
+    ASSERT_FALSE(name->isEnabled());
+    const QString longText = QStringLiteral("A very long comment that starts here and goes on well past the width of the field");
+    t.w->Host().Current()->findChild<QPlainTextEdit*>(QStringLiteral("txtComment"))->setPlainText(longText);
+    EXPECT_TRUE(longText.startsWith(name->text()));
+    EXPECT_EQ(name->cursorPosition(), 0);
+    // Shown afresh, too.
+    t.Select(kRootKey);
+    t.Select(comment);
+    name = t.w->Host().Current()->findChild<QLineEdit*>(QStringLiteral("txtName"));
+    EXPECT_EQ(name->cursorPosition(), 0);
 }

@@ -25,6 +25,7 @@ public:
     std::deque<QString> saveNames;
     std::vector<QString> fileDialogTitles;
     std::vector<QString> fileDialogFilters;
+    std::vector<QString> fileDialogStarts;  // the folder or file each dialog started at
     std::vector<QString> openedAddresses;
     std::vector<MenuShown> menus;
     QString clipboard;
@@ -36,14 +37,16 @@ public:
         answers.pop_front();
         return a;
     }
-    QString OpenFileName(QWidget*, const QString& title, const QString& filter) override {
+    QString OpenFileName(QWidget*, const QString& title, const QString& filter, const QString& startPath) override {
         fileDialogTitles.push_back(title);
         fileDialogFilters.push_back(filter);
+        fileDialogStarts.push_back(startPath);
         return Next(openNames);
     }
-    QString SaveFileName(QWidget*, const QString& title, const QString& filter) override {
+    QString SaveFileName(QWidget*, const QString& title, const QString& filter, const QString& startPath) override {
         fileDialogTitles.push_back(title);
         fileDialogFilters.push_back(filter);
+        fileDialogStarts.push_back(startPath);
         return Next(saveNames);
     }
     void OpenAddress(const QString& address) override { openedAddresses.push_back(address); }

@@ -19,6 +19,8 @@ public:
     virtual void CharacterRenamed(const Agent&) {}
     // The whole list was emptied.
     virtual void CharactersCleared() {}
+    // The document became changed since it was opened or saved, or no longer is.
+    virtual void ModifiedChanged(bool) {}
 };
 
 // Every operation that changes the shape of a conversation. Each keeps the

@@ -151,4 +151,16 @@ void MemoryTree::SetDropHighlightKey(const QString& key) {
     m_dropHighlight = key;
 }
 
+void MemoryTree::CopyTo(KeyedTree& target) const {
+    // Without recursion: conversations can be many thousands of levels deep.
+    std::vector<const Node*> stack;
+    for (const Node* n = m_root.lastChild; n; n = n->prev) stack.push_back(n);
+    while (!stack.empty()) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        target.Add(node->parent == &m_root ? QString() : node->parent->key, node->key, node->text, node->image);
+        for (const Node* c = node->lastChild; c; c = c->prev) stack.push_back(c);
+    }
+}
+
 }  // namespace talvero

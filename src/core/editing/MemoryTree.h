@@ -52,6 +52,10 @@ public:
         }
     }
 
+    // Adds every node, with its text and picture, to another tree in tree order
+    // (parents before children), below the same parents.
+    void CopyTo(KeyedTree& target) const;
+
 private:
     struct Node {
         QString key, text, image;

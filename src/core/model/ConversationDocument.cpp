@@ -112,6 +112,32 @@ void ConversationDocument::Clear() {
     DocumentToken = GeneratedDocumentToken();
 }
 
+void ConversationDocument::Swap(ConversationDocument& other) {
+    Agents.SwapMembers(other.Agents);
+    nodules.SwapMembers(other.nodules);
+    alternatives.SwapMembers(other.alternatives);
+    noduleShorts.SwapMembers(other.noduleShorts);
+    alternativeShorts.SwapMembers(other.alternativeShorts);
+    Asides.SwapMembers(other.Asides);
+    AsideShorts.SwapMembers(other.AsideShorts);
+    m_holders.swap(other.m_holders);
+    std::swap(m_maxId, other.m_maxId);
+    std::swap(m_maxStale, other.m_maxStale);
+    std::swap(m_lowestFree, other.m_lowestFree);
+    std::swap(RootNodeID, other.RootNodeID);
+    FilePath.swap(other.FilePath);
+    FileName.swap(other.FileName);
+    ConversationName.swap(other.ConversationName);
+    ConversationIntro.swap(other.ConversationIntro);
+    ConversationBackground.swap(other.ConversationBackground);
+    DocumentToken.swap(other.DocumentToken);
+    std::swap(characterIndex, other.characterIndex);
+    std::swap(noduleIndex, other.noduleIndex);
+    std::swap(alternativeIndex, other.alternativeIndex);
+    std::swap(asideIndex, other.asideIndex);
+    std::swap(objectiveIndex, other.objectiveIndex);
+}
+
 namespace {
 QString Numbered(const char* base, int& counter) {
     if (counter < INT_MAX) ++counter;

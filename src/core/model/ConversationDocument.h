@@ -61,6 +61,11 @@ public:
     // keep their values.
     void Clear();
 
+    // Exchanges the whole content with another document: objects, identifiers,
+    // counters, texts and file. Opening reads into a document of its own and then
+    // exchanges, so a file that does not read leaves the open one as it was.
+    void Swap(ConversationDocument& other);
+
     // Default names: raise the counter (it stops at its largest value), then base
     // text, a blank and the counter.
     QString NextNoduleName();

@@ -83,6 +83,16 @@ public:
         m_holes = 0;
     }
 
+    // Exchanges every member with another collection of the same kind. Each keeps
+    // its own tracker and neither tracker is told: the owner exchanges what its
+    // tracker knows.
+    void SwapMembers(KeyedCollection& other) {
+        m_slots.swap(other.m_slots);
+        m_index.swap(other.m_index);
+        std::swap(m_holes, other.m_holes);
+        SwapIndex(other);
+    }
+
     // Identifiers in order; a snapshot that stays valid while members are removed.
     std::vector<int> Ids() const {
         std::vector<int> ids;
@@ -121,6 +131,8 @@ protected:
     // Hooks for collections that keep an index of their own.
     virtual void Added(T&) {}
     virtual void Removed(T&) {}
+    // Exchanges that index with the one of another collection of the same kind.
+    virtual void SwapIndex(KeyedCollection&) {}
 
 private:
     void CompactIfSparse() {

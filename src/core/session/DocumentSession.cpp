@@ -1,6 +1,7 @@
 #include "core/session/DocumentSession.h"
 
 #include "core/editing/Clipboard.h"
+#include "core/editing/MemoryTree.h"
 #include "core/file/DocumentLocation.h"
 #include "core/model/ConversationId.h"
 #include "core/model/Keys.h"
@@ -8,27 +9,122 @@
 
 namespace talvero {
 
-DocumentSession::DocumentSession(KeyedTree& tree, DocumentViews* views) : m_tree(tree), m_ops(m_doc, tree, views) {}
+DocumentSession::DocumentSession(KeyedTree& tree, DocumentViews* views)
+    : m_tree(tree), m_markingTree(tree, *this), m_views(*this, views), m_ops(m_doc, m_markingTree, &m_views) {}
 
 bool DocumentSession::HasConversation() const { return m_doc.Agents.Count() >= 1 && m_tree.Count() >= 1; }
 
+// ---- Changed since opened or saved -------------------------------------------------
+
+void DocumentSession::MarkChanged() {
+    const bool was = IsModified();
+    ++m_changes;
+    if (!was) TellModified();
+}
+
+void DocumentSession::MarkUnchanged() {
+    const bool was = IsModified();
+    m_savedAt = m_changes;
+    if (was) TellModified();
+}
+
+void DocumentSession::TellModified() {
+    if (m_views.target) m_views.target->ModifiedChanged(IsModified());
+}
+
+void DocumentSession::MarkingTree::Add(const QString& parentKey, const QString& key, const QString& text,
+                                       const QString& image) {
+    m_tree.Add(parentKey, key, text, image);
+    m_session.MarkChanged();
+}
+void DocumentSession::MarkingTree::Remove(const QString& key) {
+    m_tree.Remove(key);
+    m_session.MarkChanged();
+}
+void DocumentSession::MarkingTree::Clear() {
+    m_tree.Clear();
+    m_session.MarkChanged();
+}
+void DocumentSession::MarkingTree::SetText(const QString& key, const QString& text) {
+    m_tree.SetText(key, text);
+    m_session.MarkChanged();
+}
+void DocumentSession::MarkingTree::SetImage(const QString& key, const QString& image) {
+    m_tree.SetImage(key, image);
+    m_session.MarkChanged();
+}
+void DocumentSession::MarkingTree::SetParent(const QString& key, const QString& newParentKey) {
+    m_tree.SetParent(key, newParentKey);
+    m_session.MarkChanged();
+}
+
+void DocumentSession::MarkingViews::ShowBlankEditor() {
+    if (target) target->ShowBlankEditor();
+}
+void DocumentSession::MarkingViews::CharacterAdded(const Agent& agent) {
+    m_session.MarkChanged();
+    if (target) target->CharacterAdded(agent);
+}
+void DocumentSession::MarkingViews::CharacterRemoved(int id) {
+    m_session.MarkChanged();
+    if (target) target->CharacterRemoved(id);
+}
+void DocumentSession::MarkingViews::CharacterRenamed(const Agent& agent) {
+    m_session.MarkChanged();
+    if (target) target->CharacterRenamed(agent);
+}
+void DocumentSession::MarkingViews::CharactersCleared() {
+    m_session.MarkChanged();
+    if (target) target->CharactersCleared();
+}
+
 // ---- The document's life --------------------------------------------------------
 
-void DocumentSession::Clear() { m_ops.ClearConversation(); }
+void DocumentSession::Clear() {
+    m_ops.ClearConversation();
+    MarkUnchanged();
+}
 
 QString DocumentSession::New() {
     Clear();
     m_doc.ConversationName = QStringLiteral("<Conversation Title>");
     m_ops.AddNewAgentToList(QString(), 0, 0);
-    return m_ops.BuildConversation();
+    const QString root = m_ops.BuildConversation();
+    // A conversation nobody has touched loses nothing when closed.
+    MarkUnchanged();
+    return root;
 }
 
-LoadResult DocumentSession::Open(const QString& path) { return LoadFile(m_ops, path); }
+LoadResult DocumentSession::Open(const QString& path) {
+    // Read into a document and tree of its own, so that a file that does not read
+    // leaves the open document as it was. The tree read is then copied into the
+    // session's tree: far cheaper than reading the file a second time.
+    ConversationDocument read;
+    read.ConversationBackground = m_doc.ConversationBackground;  // not part of the file
+    MemoryTree readTree;
+    {
+        ConversationTree readOps(read, readTree);
+        const LoadResult result = LoadFile(readOps, path);
+        if (result != LoadResult::Loaded) return result;
+    }
+    Clear();
+    m_doc.Swap(read);
+    {
+        KeyedTreeBulkChange bulk(m_tree);
+        m_tree.Reserve(readTree.Count());
+        readTree.CopyTo(m_tree);
+    }
+    if (m_views.target)
+        for (const Agent& character : m_doc.Agents) m_views.target->CharacterAdded(character);
+    MarkUnchanged();
+    return LoadResult::Loaded;
+}
 
 bool DocumentSession::Save() {
     if (m_doc.FileName.isEmpty()) return false;
     EnsureConversationID();
     SaveFile(m_doc, false);
+    MarkUnchanged();
     return true;
 }
 
@@ -40,6 +136,7 @@ void DocumentSession::SaveAs(const QString& chosenPath) {
     const DocumentLocation location = SplitDocumentPath(path);
     m_doc.FilePath = location.folder;
     m_doc.FileName = location.name;
+    MarkUnchanged();
 }
 
 // ---- Edits ------------------------------------------------------------------------
@@ -53,6 +150,7 @@ bool DocumentSession::RemoveObject(const QString& key) {
 }
 
 void DocumentSession::SetEndpoint(Nodule& comment, bool endpoint) {
+    if (comment.conclusion != endpoint) MarkChanged();
     comment.conclusion = endpoint;
     m_tree.SetImage(BuildConversationKey(TypeLetter::Nodule, comment.objectID),
                     endpoint ? TreeIcon::NoduleConclusion : TreeIcon::Nodule);
@@ -60,6 +158,15 @@ void DocumentSession::SetEndpoint(Nodule& comment, bool endpoint) {
 }
 
 void DocumentSession::RenameCharacter(Agent& character, const QString& name) { m_ops.RenameAgent(character, name); }
+
+bool DocumentSession::IsCharacterUsed(int characterId) const {
+    if (characterId == 0) return false;
+    for (const Nodule& comment : m_doc.nodules)
+        if (comment.agentID == characterId) return true;
+    for (const aside& tip : m_doc.Asides)
+        if (tip.agentID == characterId) return true;
+    return false;
+}
 
 bool DocumentSession::NextCommentIsOwned(const Alternative& response) {
     return response.toNodeType == TypeLetter::Nodule && response.toNodeID != 0;

@@ -4,6 +4,8 @@
 #include "core/file/DocumentFile.h"
 #include "core/model/ConversationDocument.h"
 
+#include <cstdint>
+
 namespace talvero {
 
 // The one open conversation and every rule of editing it: the document record,
@@ -19,13 +21,25 @@ public:
 
     ConversationDocument& Document() { return m_doc; }
     const ConversationDocument& Document() const { return m_doc; }
+    // The shape operations. Every change they make to the tree or the Character
+    // list marks the document changed.
     ConversationTree& Ops() { return m_ops; }
     KeyedTree& Tree() const { return m_tree; }
-    void SetViews(DocumentViews* views) { m_ops.SetViews(views); }
+    void SetViews(DocumentViews* views) { m_views.target = views; }
 
-    // Whether a conversation is open that closing would lose: it has a Character
-    // and a tree.
+    // Whether a conversation is open: it has a Character and a tree.
     bool HasConversation() const;
+
+    // ---- Changed since opened or saved ----
+    // Whether the document changed since it was opened, saved or started; the
+    // views are told whenever the answer changes.
+    bool IsModified() const { return m_changes != m_savedAt; }
+    // Whether closing would lose work: the tree holds something that changed
+    // (even when every Character has been removed).
+    bool HasUnsavedChanges() const { return m_tree.Count() >= 1 && IsModified(); }
+    // For edits that write an object's field directly (texts, Characters of
+    // comments, pictures, the conversation's name and introduction).
+    void MarkChanged();
 
     // ---- The document's life ----
     // Empties the document, the tree and the Character list.
@@ -33,8 +47,10 @@ public:
     // Clears, then starts a conversation: its title placeholder, one Character
     // and the tree's root. Returns the root's key.
     QString New();
-    // Clears, then reads the file (".cvd", or ".xml" of the same vocabulary).
-    // A damaged file raises the damaged-file error and leaves the document cleared.
+    // Reads the file (".cvd", or ".xml" of the same vocabulary) and, once it has
+    // been read whole, replaces the open document with it. A damaged file raises
+    // the damaged-file error, and a plain ".xml" file that does not parse returns
+    // NotParsed: both leave the open document as it was.
     LoadResult Open(const QString& path);
     // Writes the document to the file it was opened from or last saved as; false
     // when it has none yet (the caller asks for one).
@@ -53,6 +69,8 @@ public:
     void SetEndpoint(Nodule& comment, bool endpoint);
     // Gives a Character a new name; the Character list shows it at once.
     void RenameCharacter(Agent& character, const QString& name);
+    // Whether a comment or a tip has this Character as its speaker.
+    bool IsCharacterUsed(int characterId) const;
 
     // A Learner Response's next comment. A response leads nowhere, to a comment
     // of its own (owned: below it in the tree), or to a comment elsewhere through
@@ -77,9 +95,66 @@ public:
     int OwnShortcutOf(const Alternative& response) const;
 
 private:
+    // The tree the operations drive: the session's tree, with every change of a
+    // node marking the document changed.
+    class MarkingTree : public KeyedTree {
+    public:
+        MarkingTree(KeyedTree& tree, DocumentSession& session) : m_tree(tree), m_session(session) {}
+        void Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) override;
+        bool Contains(const QString& key) const override { return m_tree.Contains(key); }
+        void Remove(const QString& key) override;
+        void Clear() override;
+        int Count() const override { return m_tree.Count(); }
+        QString Text(const QString& key) const override { return m_tree.Text(key); }
+        void SetText(const QString& key, const QString& text) override;
+        QString Image(const QString& key) const override { return m_tree.Image(key); }
+        void SetImage(const QString& key, const QString& image) override;
+        QString ParentKey(const QString& key) const override { return m_tree.ParentKey(key); }
+        void SetParent(const QString& key, const QString& newParentKey) override;
+        QStringList ChildKeys(const QString& key) const override { return m_tree.ChildKeys(key); }
+        int ChildCount(const QString& key) const override { return m_tree.ChildCount(key); }
+        void EnsureVisible(const QString& key) override { m_tree.EnsureVisible(key); }
+        void ExpandBranch(const QString& key) override { m_tree.ExpandBranch(key); }
+        QString SelectedKey() const override { return m_tree.SelectedKey(); }
+        void SetSelectedKey(const QString& key) override { m_tree.SetSelectedKey(key); }
+        QString DropHighlightKey() const override { return m_tree.DropHighlightKey(); }
+        void SetDropHighlightKey(const QString& key) override { m_tree.SetDropHighlightKey(key); }
+        void BeginBulkChange() override { m_tree.BeginBulkChange(); }
+        void EndBulkChange() override { m_tree.EndBulkChange(); }
+        void Reserve(int nodes) override { m_tree.Reserve(nodes); }
+
+    private:
+        KeyedTree& m_tree;
+        DocumentSession& m_session;
+    };
+
+    // The views the operations tell: the window's, with every change of the
+    // Character list marking the document changed.
+    class MarkingViews : public DocumentViews {
+    public:
+        explicit MarkingViews(DocumentSession& session, DocumentViews* views) : target(views), m_session(session) {}
+        void ShowBlankEditor() override;
+        void CharacterAdded(const Agent& agent) override;
+        void CharacterRemoved(int id) override;
+        void CharacterRenamed(const Agent& agent) override;
+        void CharactersCleared() override;
+        DocumentViews* target;
+
+    private:
+        DocumentSession& m_session;
+    };
+
+    // The document as it is now counts as unchanged.
+    void MarkUnchanged();
+    void TellModified();
+
     ConversationDocument m_doc;
     KeyedTree& m_tree;
+    MarkingTree m_markingTree;
+    MarkingViews m_views;
     ConversationTree m_ops;
+    std::uint64_t m_changes = 0;
+    std::uint64_t m_savedAt = 0;
 };
 
 }  // namespace talvero

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,10 +23,21 @@ public:
     void Write(const QString& section, const QString& key, const QString& value);
     void Sync();
 
+    // The documents opened or saved last, the latest first, at most kRecentCount
+    // (section "Recent", keys "File1" onwards).
+    QStringList RecentDocuments() const;
+    // Puts the document first, once.
+    void AddRecentDocument(const QString& path);
+    void RemoveRecentDocument(const QString& path);
+    static constexpr int kRecentCount = 6;
+
     static const QString StartUp;
     static const QString Settings;
+    static const QString Recent;
 
 private:
+    void WriteRecentDocuments(const QStringList& paths);
+
     std::unique_ptr<QSettings> m_settings;
 };
 

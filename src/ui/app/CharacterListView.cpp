@@ -117,8 +117,16 @@ void CharacterListView::RemoveSelected() {
     ClearSelection();
 }
 
+bool CharacterListView::ConfirmRemoval() {
+    return ConfirmOkCancel(m_ctx.prompts, m_ctx.window.Window(), QStringLiteral("Delete Confirmation"),
+                           QStringLiteral("Are you sure that you want to remove this Character?"));
+}
+
 void CharacterListView::cmdCharactersRemove_Click() {
     Handle(3100000, "cmdCharactersRemove_Click", [this] {
+        // A Character that comments or tips speak as is not removed without asking.
+        const int id = SelectedCharacterID();
+        if (id != 0 && m_ctx.session.IsCharacterUsed(id) && !ConfirmRemoval()) return;
         cmdCharactersRemove->setEnabled(false);
         RemoveSelected();
     });
@@ -128,9 +136,7 @@ void CharacterListView::lstCharacters_KeyDown(int key) {
     Handle(3400000, "lstCharacters_KeyDown", [&] {
         if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return;
         if (SelectedCharacterID() == 0) return;
-        if (ConfirmOkCancel(m_ctx.prompts, m_ctx.window.Window(), QStringLiteral("Delete Confirmation"),
-                            QStringLiteral("Are you sure that you want to remove this Character?")))
-            RemoveSelected();
+        if (ConfirmRemoval()) RemoveSelected();
     });
 }
 

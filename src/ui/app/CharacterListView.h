@@ -55,6 +55,8 @@ private:
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
     void SelectEntry(int row);
     void RemoveSelected();
+    // The removal question, as the Delete key asks it.
+    bool ConfirmRemoval();
     int RowOf(int id) const;
 
     PanelContext m_ctx;

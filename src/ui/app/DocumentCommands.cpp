@@ -3,11 +3,15 @@
 #include "core/diag/TalveroError.h"
 #include "core/model/Keys.h"
 #include "core/session/DocumentSession.h"
+#include "ui/app/AppSettings.h"
 #include "ui/diag/ErrorReport.h"
 #include "ui/diag/UserPrompts.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QMenu>
 
 namespace talvero {
 
@@ -31,34 +35,30 @@ QString DocumentCommands::CaptionFor(const QString& conversationName) {
     return conversationName.isEmpty() ? kCaptionSuffix : conversationName + QStringLiteral(" - ") + kCaptionSuffix;
 }
 
-bool DocumentCommands::ClearFile(bool cancelAvail) {
+bool DocumentCommands::AskToSave(const QString& text, bool cancelAvail) {
     DocumentSession& session = m_ctx.session;
-    if (session.HasConversation()) {
-        const PromptAnswer answer =
-            AskYesNo(m_ctx.prompts, m_ctx.window.Window(), kSaveQuestionTitle,
-                     QStringLiteral("Do you want to save the current conversation?"), cancelAvail);
-        if (answer == PromptAnswer::Cancel) return false;
-        if (answer == PromptAnswer::Yes) {
-            mnuFileSave_Click();
-            // Choosing to save and then cancelling the file dialog keeps the work.
-            if (session.Document().FileName.isEmpty() || m_window.HasReportedError()) return false;
-        }
+    if (!session.HasUnsavedChanges()) return true;
+    const PromptAnswer answer =
+        AskYesNo(m_ctx.prompts, m_ctx.window.Window(), kSaveQuestionTitle, text, cancelAvail);
+    if (answer == PromptAnswer::Cancel) return false;
+    if (answer == PromptAnswer::Yes) {
+        mnuFileSave_Click();
+        // Choosing to save and then cancelling the file dialog keeps the work.
+        if (session.IsModified() || m_window.HasReportedError()) return false;
     }
+    return true;
+}
+
+bool DocumentCommands::ClearFile(bool cancelAvail) {
+    if (!AskToSave(QStringLiteral("Do you want to save the current conversation?"), cancelAvail)) return false;
     m_window.ShowDocumentFrames(false);
     m_window.ShowBlankPanel();
-    session.Clear();
+    m_ctx.session.Clear();
     return true;
 }
 
 bool DocumentCommands::KeepOpenAfterExitQuestion() {
-    DocumentSession& session = m_ctx.session;
-    if (!session.HasConversation()) return false;
-    if (AskYesNo(m_ctx.prompts, m_ctx.window.Window(), kSaveQuestionTitle,
-                 QStringLiteral("Do you want to save before you exit?"), false) != PromptAnswer::Yes)
-        return false;
-    mnuFileSave_Click();
-    // A cancelled file dialog keeps the program open with the work in it.
-    return session.Document().FileName.isEmpty() && !m_window.HasReportedError();
+    return !AskToSave(QStringLiteral("Do you want to save before you exit?"), true);
 }
 
 void DocumentCommands::mnuFileNew_Click() {
@@ -71,20 +71,54 @@ void DocumentCommands::mnuFileNew_Click() {
     });
 }
 
+QString DocumentCommands::StartFolder() const {
+    const QString folder = m_ctx.session.Document().FilePath;
+    if (!folder.isEmpty()) return QDir::toNativeSeparators(folder);
+    const QStringList recent = m_ctx.settings.RecentDocuments();
+    return recent.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(recent.first()).absolutePath());
+}
+
 void DocumentCommands::mnuFileOpen_Click() {
     Handle(700000, "mnuFileOpen_Click", [this] {
-        const QString path = m_ctx.prompts.OpenFileName(m_ctx.window.Window(), QStringLiteral("Open"), kDocumentFilter);
+        const QString path =
+            m_ctx.prompts.OpenFileName(m_ctx.window.Window(), QStringLiteral("Open"), kDocumentFilter, StartFolder());
         if (path.isEmpty()) return;
-        if (!ClearFile(false)) return;
-        try {
-            if (m_ctx.session.Open(QDir::fromNativeSeparators(path)) == LoadResult::Loaded) ShowOpenedDocument();
-        } catch (const TalveroError& e) {
-            if (e.number() != ErrorNumber::DamagedFile) throw;
-            m_window.ShowDocumentFrames(false);
-            m_window.ShowBlankPanel();
-            ShowErrorNotice(m_ctx.prompts, m_ctx.window.Window(), e.description());
-        }
+        OpenPath(QDir::fromNativeSeparators(path));
     });
+}
+
+void DocumentCommands::OpenRecent(const QString& path) {
+    Handle(700000, "mnuFileOpen_Click", [this, path] { OpenPath(path); });
+}
+
+void DocumentCommands::OpenPath(const QString& path) {
+    // The question comes first; the open document is replaced only once the new
+    // file has been read, so a damaged one leaves it as it was.
+    if (!AskToSave(QStringLiteral("Do you want to save the current conversation?"), false)) return;
+    try {
+        if (m_ctx.session.Open(path) != LoadResult::Loaded) return;
+    } catch (const TalveroError& e) {
+        if (e.number() != ErrorNumber::DamagedFile) throw;
+        m_ctx.settings.RemoveRecentDocument(path);
+        ShowErrorNotice(m_ctx.prompts, m_ctx.window.Window(), e.description());
+        return;
+    }
+    m_ctx.settings.AddRecentDocument(path);
+    ShowOpenedDocument();
+}
+
+void DocumentCommands::FillRecentMenu(QMenu& menu) {
+    menu.clear();
+    const QStringList recent = m_ctx.settings.RecentDocuments();
+    int number = 0;
+    for (const QString& path : recent) {
+        QString shown = QDir::toNativeSeparators(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = menu.addAction(QStringLiteral("&%1 %2").arg(++number).arg(shown));
+        entry->setData(path);
+        QObject::connect(entry, &QAction::triggered, &menu, [this, path] { OpenRecent(path); });
+    }
+    if (recent.isEmpty()) menu.addAction(QStringLiteral("(none)"))->setEnabled(false);
 }
 
 void DocumentCommands::ShowOpenedDocument() {
@@ -104,15 +138,28 @@ void DocumentCommands::mnuFileClose_Click() {
 
 void DocumentCommands::mnuFileSave_Click() {
     Handle(1200000, "mnuFileSave_Click", [this] {
-        if (!m_ctx.session.Save()) mnuFileSaveAs_Click();
+        DocumentSession& session = m_ctx.session;
+        if (!session.Save()) {
+            mnuFileSaveAs_Click();
+            return;
+        }
+        const ConversationDocument& doc = session.Document();
+        m_ctx.settings.AddRecentDocument(doc.FilePath + doc.FileName + QStringLiteral(".cvd"));
     });
 }
 
 void DocumentCommands::mnuFileSaveAs_Click() {
     Handle(1300000, "mnuFileSaveAs_Click", [this] {
-        const QString path = m_ctx.prompts.SaveFileName(m_ctx.window.Window(), QStringLiteral("Save"), kDocumentFilter);
+        // The dialog starts at the document's own file, its name filled in.
+        const ConversationDocument& doc = m_ctx.session.Document();
+        const QString start = doc.FileName.isEmpty()
+                                  ? StartFolder()
+                                  : QDir::toNativeSeparators(doc.FilePath + doc.FileName + QStringLiteral(".cvd"));
+        const QString path =
+            m_ctx.prompts.SaveFileName(m_ctx.window.Window(), QStringLiteral("Save"), kDocumentFilter, start);
         if (path.isEmpty()) return;
         m_ctx.session.SaveAs(QDir::fromNativeSeparators(path));
+        m_ctx.settings.AddRecentDocument(doc.FilePath + doc.FileName + QStringLiteral(".cvd"));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/editors/PanelContext.h"
 
+class QMenu;
 class QWidget;
 
 namespace talvero {
@@ -21,8 +22,10 @@ public:
     virtual bool HasReportedError() const = 0;
 };
 
-// The File menu's document commands: New, Open, Close, Save and Save As, with the
-// save questions that keep the author from losing work.
+// The File menu's document commands: New, Open, the recent documents, Close, Save
+// and Save As, with the save questions that keep the author from losing work.
+// The questions are asked only when the document changed since it was opened or
+// saved.
 class DocumentCommands {
 public:
     DocumentCommands(const PanelContext& context, DocumentWindow& window);
@@ -32,12 +35,17 @@ public:
     void mnuFileClose_Click();
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
+    // Opens a document of the Recent list, the way Open does after its dialog.
+    void OpenRecent(const QString& path);
+    // Fills the Recent menu: one entry per recent document, the latest first.
+    void FillRecentMenu(QMenu& menu);
 
     // Empties the document after the save question. Returns false when the author
     // cancelled, or chose to save and then did not, so nothing was cleared.
     bool ClearFile(bool cancelAvail);
     // The question before the program ends. Returns true when the program must
-    // stay open because the author chose to save and then cancelled the file dialog.
+    // stay open: the author cancelled, or chose to save and then cancelled the
+    // file dialog.
     bool KeepOpenAfterExitQuestion();
 
     static const QString kCaptionSuffix;
@@ -47,7 +55,14 @@ public:
 private:
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
+    // The save question when the document changed. False when the author
+    // cancelled, or chose to save and the document was not saved.
+    bool AskToSave(const QString& text, bool cancelAvail);
+    void OpenPath(const QString& path);
     void ShowOpenedDocument();
+    // Where the file dialogs start: the open document's folder, else the folder
+    // of the latest recent document.
+    QString StartFolder() const;
 
     PanelContext m_ctx;
     DocumentWindow& m_window;

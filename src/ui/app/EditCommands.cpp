@@ -182,6 +182,9 @@ void EditCommands::Paste() {
             m_ctx.tree.EnsureVisible(result.pastedKey);
             m_ctx.tree.ExpandBranch(result.pastedKey);
         }
+        // The paste may have changed what the selected node's panel shows (a
+        // comment that gained a response is no endpoint any more): rebuild it.
+        m_ctx.window.ShowSelectedNodeEditor();
         return;
     }
     case Aim::Field: {

@@ -85,7 +85,7 @@ void frmMain::Form_Load() {
     m_imagesPath = m_programFolder + QStringLiteral("images") + QDir::separator();
     m_images = std::make_unique<TreeImageList>(m_iconsPath);
     setWindowIcon(QIcon(m_iconsPath + QStringLiteral("talvero.png")));
-    setWindowTitle(kCaptionAtStart);
+    SetCaption(kCaptionAtStart);
 
     // The trees exist before the session that drives one of them.
     tvPalette = new QTreeWidget(this);
@@ -151,7 +151,8 @@ void frmMain::BuildMenus() {
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     add(file, QStringLiteral("mnuFileNew"), QStringLiteral("&New"), &frmMain::mnuFileNew_Click, QKeySequence(QStringLiteral("Ctrl+N")));
-    add(file, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click);
+    add(file, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click,
+        QKeySequence(QStringLiteral("Ctrl+O")));
     add(file, QStringLiteral("mnuFileClose"), QStringLiteral("&Close"), &frmMain::mnuFileClose_Click);
     file->addSeparator();
     add(file, QStringLiteral("mnuFileWizard"), QStringLiteral("&Wizard"), &frmMain::mnuFileWizard_Click);
@@ -160,8 +161,15 @@ void frmMain::BuildMenus() {
     file->addSeparator();
     add(file, QStringLiteral("mnuFileSearch"), QStringLiteral("S&earch"), &frmMain::mnuFileSearch_Click);
     file->addSeparator();
-    add(file, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"), &frmMain::mnuFileSave_Click);
-    add(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save &As..."), &frmMain::mnuFileSaveAs_Click);
+    add(file, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"), &frmMain::mnuFileSave_Click,
+        QKeySequence(QStringLiteral("Ctrl+S")));
+    add(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save &As..."), &frmMain::mnuFileSaveAs_Click,
+        QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    file->addSeparator();
+    QMenu* recent = file->addMenu(QStringLiteral("&Recent"));
+    recent->menuAction()->setObjectName(QStringLiteral("mnuFileRecent"));
+    m_menuActions[QStringLiteral("mnuFileRecent")] = recent->menuAction();
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_documents->FillRecentMenu(*recent); });
     file->addSeparator();
     add(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), &frmMain::mnuFileExit_Click);
 
@@ -361,6 +369,10 @@ void frmMain::SetFramesShown(bool shown) {
 }
 
 void frmMain::SetDocumentState(bool open, bool playing) {
+    // Nothing to save while nothing is open.
+    MenuAction(QStringLiteral("mnuFileSave"))->setEnabled(open);
+    MenuAction(QStringLiteral("mnuFileSaveAs"))->setEnabled(open);
+    ToolButton(QStringLiteral("Save"))->setEnabled(open);
     ToolButton(QStringLiteral("Publish"))->setEnabled(open);
     ToolButton(QStringLiteral("Play"))->setEnabled(open && !playing);
     ToolButton(QStringLiteral("Stop"))->setEnabled(open && playing);
@@ -378,7 +390,21 @@ void frmMain::ShowDocumentFrames(bool open) {
 
 void frmMain::ShowBlankPanel() { LoadControl(EditorName::Blank); }
 
-void frmMain::SetCaption(const QString& caption) { setWindowTitle(caption); }
+void frmMain::SetCaption(const QString& caption) {
+    // The changed mark follows the conversation's name, or ends a caption without one.
+    const QString tail = QStringLiteral(" - ") + DocumentCommands::kCaptionSuffix;
+    QString title = caption;
+    if (caption.endsWith(tail)) title.insert(caption.size() - tail.size(), QStringLiteral("[*]"));
+    else title += QStringLiteral("[*]");
+    setWindowTitle(title);
+}
+
+QString frmMain::Caption() const {
+    QString shown = windowTitle();
+    return shown.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+}
+
+void frmMain::ModifiedChanged(bool modified) { setWindowModified(modified); }
 
 void frmMain::ShowConversationCaption() { SetCaption(DocumentCommands::CaptionFor(Document().ConversationName)); }
 

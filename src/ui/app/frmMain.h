@@ -110,6 +110,9 @@ public:
     // The maker's web page (a build setting; an about page beside the program by default).
     QString MakerWebPage() const;
 
+    // The caption as the title bar shows it, with "*" while the document has changes.
+    QString Caption() const;
+    DocumentCommands& Documents() const { return *m_documents; }
     QAction* MenuAction(const QString& name) const;
     QAction* ToolButton(const QString& key) const;
     QAction* ToolButton(int number) const;
@@ -129,6 +132,7 @@ private:
     void CharacterRemoved(int id) override;
     void CharacterRenamed(const Agent& agent) override;
     void CharactersCleared() override;
+    void ModifiedChanged(bool modified) override;
     // ErrorReportTarget.
     QWidget* ReportParent() override { return this; }
     UserPrompts& Prompts() override { return m_prompts; }

@@ -69,12 +69,14 @@ QString QtFileFilter(const QString& filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-QString QtUserPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, title, QString(), QtFileFilter(filter));
+QString QtUserPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                                   const QString& startPath) {
+    return QFileDialog::getOpenFileName(parent, title, startPath, QtFileFilter(filter));
 }
 
-QString QtUserPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, QString(), QtFileFilter(filter));
+QString QtUserPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                   const QString& startPath) {
+    return QFileDialog::getSaveFileName(parent, title, startPath, QtFileFilter(filter));
 }
 
 void QtUserPrompts::OpenAddress(const QString& addressOrPath) {

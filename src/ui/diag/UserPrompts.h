@@ -28,9 +28,12 @@ class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
     virtual PromptAnswer Message(QWidget* parent, const PromptMessage& message) = 0;
-    // Empty when the author cancels.
-    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
-    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // Empty when the author cancels. The dialog starts at startPath: a folder, or
+    // (Save) a file whose name is filled in; empty for the dialog's own choice.
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& startPath) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& startPath) = 0;
     // Opens a web address or a file with the default application; failures are silent.
     virtual void OpenAddress(const QString& addressOrPath) = 0;
     virtual QString ClipboardText() = 0;
@@ -45,8 +48,10 @@ public:
 class QtUserPrompts : public UserPrompts {
 public:
     PromptAnswer Message(QWidget* parent, const PromptMessage& message) override;
-    QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
-    QString SaveFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& startPath) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& startPath) override;
     void OpenAddress(const QString& addressOrPath) override;
     QString ClipboardText() override;
     void SetClipboardText(const QString& text) override;

@@ -120,20 +120,19 @@ void DragController::MouseMove(QTreeWidget& tree, Qt::MouseButtons buttons, cons
 
 void DragController::MouseUp(QTreeWidget& tree, Qt::MouseButton button, const QPoint& position) {
     if (button != Qt::LeftButton) return;
-    if (m_refusedDragShown) {
-        Reset();
-        return;
-    }
-    if (!dragActive) return;
+    if (!m_refusedDragShown && !dragActive) return;
     QPoint local;
-    QTreeWidget* target = TreeAt(tree, position, &local);
-    if (!target) {
-        // Dropped outside both trees: nothing happens.
+    QTreeWidget* target = m_refusedDragShown ? nullptr : TreeAt(tree, position, &local);
+    if (target) {
+        RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3800000, 4400000), "DragDrop",
+                   [&] { Drop(*target); });
+    } else {
+        // A refused drag, or a drop outside both trees: nothing happens.
         Reset();
-        return;
     }
-    RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3800000, 4400000), "DragDrop",
-               [&] { Drop(*target); });
+    // The press may have selected another node, and a drop may have changed the
+    // document: the panel shows the selected node, whatever the drag came to.
+    m_ctx.window.ShowSelectedNodeEditor();
 }
 
 void DragController::StartDrag(QTreeWidget& tree, const QString& key) {
@@ -194,7 +193,6 @@ void DragController::Drop(QTreeWidget& target) {
         m_conversation.EnsureVisible(result.newKey);
         m_conversationWidget.setFocus();
         m_conversation.SetSelectedKey(result.newKey);
-        m_ctx.window.ShowSelectedNodeEditor();
     }
     Reset();
 }

@@ -54,13 +54,32 @@ QLineEdit* EditorPanel::AddLineField(const QString& caption, const QString& tool
     field->setToolTip(tooltip);
     label->setBuddy(field);
     m_body->addWidget(field);
+    connect(field, &QLineEdit::textChanged, this, [this, field] {
+        if (!m_loading) m_ctx.session.MarkChanged();
+        ShowStart(field);
+    });
     return field;
+}
+
+void EditorPanel::ShowStart(QLineEdit* field) {
+    // A filled-in name shows its start, not its end; where the author types, the
+    // cursor stays theirs.
+    if (!field->hasFocus()) field->setCursorPosition(0);
+}
+
+void EditorPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Also the fields a panel makes itself (a shortcut's Character, say).
+    for (QLineEdit* field : findChildren<QLineEdit*>()) ShowStart(field);
 }
 
 QPlainTextEdit* EditorPanel::AddTextField(const QString& caption, const QString& tooltip) {
     QLabel* label = AddCaption(caption);
     auto* field = new QPlainTextEdit(this);
     field->setToolTip(tooltip);
+    connect(field, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading) m_ctx.session.MarkChanged();
+    });
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     field->setTabChangesFocus(true);
     label->setBuddy(field);
@@ -105,6 +124,9 @@ QComboBox* EditorPanel::AddCharacterRow(const QSize& pictureSize, QLabel** pictu
     list->setObjectName(QStringLiteral("cbxCharacter"));
     list->setToolTip(QStringLiteral("The Assigned Character"));
     caption->setBuddy(list);
+    connect(list, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        if (!m_loading) m_ctx.session.MarkChanged();
+    });
     column->addWidget(caption);
     column->addWidget(list);
     column->addStretch(1);

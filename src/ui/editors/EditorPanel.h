@@ -40,7 +40,10 @@ protected:
                    std::forward<Work>(work));
     }
 
-    // Layout helpers: a caption above a field, in the panel's column.
+    // Layout helpers: a caption above a field, in the panel's column. An edit of
+    // a line or text field, or a change of the Character list, after the panel
+    // has been filled marks the document changed; line fields show the start of
+    // their text.
     QVBoxLayout* Body() const { return m_body; }
     QLabel* AddCaption(const QString& text);
     QLineEdit* AddLineField(const QString& caption, const QString& tooltip);
@@ -83,6 +86,7 @@ protected:
     void GoToNode(const QString& key);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     PanelContext m_ctx;
     bool m_loading = true;
@@ -96,6 +100,7 @@ private:
         const char* mouseUpName = nullptr;
     };
     Watch& WatchOf(QWidget* field);
+    static void ShowStart(QLineEdit* field);
 
     int m_moduleBase;
     const char* m_moduleName;

@@ -2,11 +2,13 @@
 
 #include "core/session/DocumentSession.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,6 +87,7 @@ ctlAgentEditor::ctlAgentEditor(const PanelContext& context, QWidget* parent)
 
         connect(txtName, &QLineEdit::textChanged, this, &ctlAgentEditor::txtName_Change);
         connect(lstImage, &QListWidget::currentRowChanged, this, [this](int) { lstImage_Click(); });
+        lstImage->viewport()->installEventFilter(this);
         m_loading = false;
     });
 }
@@ -113,16 +116,37 @@ void ctlAgentEditor::lstImage_Click() {
     Handle(400000, "lstImage_Click", [this] {
         QListWidgetItem* chosen = lstImage->currentItem();
         if (!chosen) return;
-        m_agent->characterID = chosen->data(Qt::UserRole).toInt();
+        const int characterID = chosen->data(Qt::UserRole).toInt();
+        if (characterID != m_agent->characterID) m_ctx.session.MarkChanged();
+        m_agent->characterID = characterID;
         ShowCharacterPicture(m_agent->characterID);
-        if (lstImage->count() > 0 && lstImage->item(0)->text() == kNoneSelected) {
-            // Removing the first entry moves the current row: that is no new choice.
-            const QSignalBlocker quiet(lstImage);
-            const bool choseNone = lstImage->row(chosen) == 0;
-            delete lstImage->takeItem(0);
-            if (choseNone) lstImage->setCurrentRow(-1);
-        }
+        // While the button is held the list still tracks the pointer: removing an
+        // entry now would slide the next one under it. Remove it after the release.
+        if (m_buttonHeld) m_dropNonePending = true;
+        else DropNoneEntry();
     });
+}
+
+void ctlAgentEditor::DropNoneEntry() {
+    m_dropNonePending = false;
+    if (lstImage->count() == 0 || lstImage->item(0)->text() != kNoneSelected) return;
+    // Removing the first entry moves the current row: that is no new choice.
+    const QSignalBlocker quiet(lstImage);
+    const bool choseNone = lstImage->currentRow() == 0;
+    delete lstImage->takeItem(0);
+    if (choseNone) lstImage->setCurrentRow(-1);
+}
+
+bool ctlAgentEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstImage->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) m_buttonHeld = true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_buttonHeld = false;
+            // After the list has finished with the release.
+            if (m_dropNonePending) QTimer::singleShot(0, this, [this] { DropNoneEntry(); });
+        }
+    }
+    return EditorPanel::eventFilter(watched, event);
 }
 
 }  // namespace talvero

@@ -38,10 +38,17 @@ public:
     // Stands for a picture identifier where a Character has no picture.
     static constexpr int kNoPictureID = 999999;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowCharacterPicture(int characterID);
+    // Once a picture is chosen the list no longer offers "<none selected>".
+    void DropNoneEntry();
 
     Agent* m_agent = nullptr;
+    bool m_buttonHeld = false;  // a mouse button is down on the list
+    bool m_dropNonePending = false;
 };
 
 }  // namespace talvero

@@ -2,7 +2,9 @@
 #include "core/editing/ConsistencyCheck.h"
 #include "core/editing/MemoryTree.h"
 #include "core/editing/TreeIcons.h"
+#include "core/file/DocumentFile.h"
 #include "core/file/DocumentLocation.h"
+#include "core/model/ConversationId.h"
 #include "core/model/Keys.h"
 #include "core/session/DocumentSession.h"
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace talvero {
@@ -30,6 +33,8 @@ struct ListViews : DocumentViews {
     void CharacterRemoved(int id) override { events.push_back(QStringLiteral("removed %1").arg(id)); }
     void CharacterRenamed(const Agent& a) override { events.push_back(QStringLiteral("renamed ") + a.txtName); }
     void CharactersCleared() override { events.push_back(QStringLiteral("cleared")); }
+    std::vector<bool> modifiedTold;
+    void ModifiedChanged(bool modified) override { modifiedTold.push_back(modified); }
 };
 
 // A new conversation with a root comment, two responses and a comment of its own
@@ -223,6 +228,184 @@ TEST_F(SessionFixture, AFailedSaveAsKeepsTheDocumentsFile) {
     EXPECT_THROW(session.SaveAs(QStringLiteral("/no such folder/talk")), TalveroError);
     EXPECT_EQ(doc.FilePath, QStringLiteral("/old/"));
     EXPECT_EQ(doc.FileName, QStringLiteral("kept"));
+}
+
+// ---- Open replaces the document only once the file has been read -----------------
+
+// The fixture saved as talk.cvd, with a third response that leads to the owned
+// comment through a shortcut, so that identifiers and shortcut look-ups are
+// exercised after the document is replaced.
+struct OpenFixture : SessionFixture {
+    QTemporaryDir dir;
+    QString third, path, savedXml;
+
+    void SetUp() override {
+        SessionFixture::SetUp();
+        third = ops.AddNodeAlternative(root, BuildPaletteKey(TypeLetter::Alternative), 0, QStringLiteral("Maybe"));
+        session.SetNextComment(Response(third), Id(owned));
+        ops.AddNewAgentToList(QStringLiteral("Dana"), 0, 0);
+        doc.ConversationName = QStringLiteral("Sales talk");
+        session.SaveAs(dir.filePath(QStringLiteral("talk")));
+        path = dir.filePath(QStringLiteral("talk.cvd"));
+        // The file as a fresh session reads it.
+        MemoryTree otherTree;
+        DocumentSession other(otherTree);
+        other.Open(path);
+        savedXml = DocumentXml(other.Document(), false, EnsureConversationID());
+    }
+    QString Xml() const { return DocumentXml(doc, false, EnsureConversationID()); }
+    void Write(const QString& name, const QByteArray& content) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+};
+
+TEST_F(OpenFixture, AFileThatDoesNotReadLeavesTheOpenDocumentAsItWas) {
+    Write(QStringLiteral("damaged.cvd"), "xmlText=garbage!!eof=true");
+    Write(QStringLiteral("broken.xml"), "<document><<agents>");
+    // Half a good file: the reader gets well into it before it fails.
+    QFile good(path);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray whole = good.readAll();
+    Write(QStringLiteral("cut.cvd"), whole.left(whole.size() / 2) + "eof=true");
+    ops.AddNodeAside(root, BuildPaletteKey(TypeLetter::Aside), 0, QStringLiteral("Unsaved tip"));
+    const QString before = Xml();
+    const int nodes = tree.Count();
+    const QString token = doc.DocumentToken;
+
+    struct Case {
+        const char* file;
+        bool raises;  // the damaged-file error; otherwise NotParsed
+    };
+    for (const Case& c : {Case{"damaged.cvd", true}, Case{"cut.cvd", true}, Case{"missing.cvd", true},
+                          Case{"broken.xml", false}, Case{"missing.xml", false}}) {
+        views.events.clear();
+        views.modifiedTold.clear();
+        const QString file = dir.filePath(QLatin1String(c.file));
+        if (c.raises) {
+            try {
+                session.Open(file);
+                ADD_FAILURE() << c.file << " opened";
+            } catch (const TalveroError& e) {
+                EXPECT_EQ(e.number(), ErrorNumber::DamagedFile) << c.file;
+            }
+        } else {
+            EXPECT_EQ(session.Open(file), LoadResult::NotParsed) << c.file;
+        }
+        EXPECT_EQ(Xml(), before) << c.file;
+        EXPECT_EQ(tree.Count(), nodes) << c.file;
+        EXPECT_EQ(doc.FileName, QStringLiteral("talk")) << c.file;
+        EXPECT_EQ(doc.DocumentToken, token) << c.file;
+        EXPECT_TRUE(session.IsModified()) << c.file;
+        EXPECT_TRUE(views.events.empty()) << c.file;
+        EXPECT_TRUE(views.modifiedTold.empty()) << c.file;
+        ExpectConsistent();
+    }
+}
+
+TEST_F(OpenFixture, OpeningReplacesTheDocumentAndItsTreeWithTheFile) {
+    // Change the open document, then open the saved file over it.
+    session.RemoveObject(second);
+    ops.AddNewAgentToList(QStringLiteral("Unsaved"), 0, 0);
+    const QString token = doc.DocumentToken;
+    views.events.clear();
+    ASSERT_EQ(session.Open(path), LoadResult::Loaded);
+    EXPECT_EQ(Xml(), savedXml);
+    EXPECT_EQ(doc.FileName, QStringLiteral("talk"));
+    EXPECT_EQ(doc.FilePath, dir.path() + QLatin1Char('/'));
+    EXPECT_NE(doc.DocumentToken, token);
+    EXPECT_FALSE(session.IsModified());
+    EXPECT_FALSE(views.modifiedTold.back());
+    ExpectConsistent();
+    // The Character list is emptied and told the Characters of the file in their order.
+    const std::vector<QString> told{QStringLiteral("cleared"), QStringLiteral("added New Character 1"),
+                                    QStringLiteral("added Dana")};
+    EXPECT_EQ(views.events, told);
+
+    // The replaced document goes on working: new identifiers are free, and a
+    // removal finds the shortcut that rescues the owned comment.
+    const QString added = ops.AddNodeNodule(elsewhere, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+    EXPECT_EQ(doc.nodules.Count(), 4);
+    session.RemoveObject(first);
+    EXPECT_TRUE(doc.nodules.Contains(Id(owned)));
+    EXPECT_EQ(tree.ParentKey(N(Id(owned))), third);
+    EXPECT_TRUE(tree.Contains(added));
+    ExpectConsistent();
+}
+
+// ---- Changed since opened or saved ------------------------------------------------
+
+TEST_F(SessionFixture, EveryKindOfEditMarksTheDocumentChanged) {
+    struct Case {
+        const char* edit;
+        std::function<void(SessionFixture&)> run;
+    };
+    QString tip;
+    const Case cases[] = {
+        {"add a node", [](SessionFixture& f) { f.ops.AddNodeAlternative(f.owned, BuildPaletteKey(TypeLetter::Alternative), 0, QString()); }},
+        {"move a node", [&tip](SessionFixture& f) { f.ops.MoveNodeAside(f.owned, tip); }},
+        {"remove a node", [](SessionFixture& f) { f.session.RemoveObject(f.second); }},
+        {"rename a comment", [](SessionFixture& f) { f.ops.RenameNodule(f.doc.nodules.Item(Id(f.root)), QStringLiteral("Hi")); }},
+        {"endpoint", [](SessionFixture& f) { f.session.SetEndpoint(f.doc.nodules.Item(Id(f.owned)), true); }},
+        {"next comment", [](SessionFixture& f) { f.session.SetNextComment(f.Response(f.second), Id(f.owned)); }},
+        {"add a Character", [](SessionFixture& f) { f.ops.AddNewAgentToList(QString(), 0, 0); }},
+        {"remove a Character", [](SessionFixture& f) { f.ops.RemoveAgent(f.doc.Agents.First()->objectID); }},
+        {"rename a Character", [](SessionFixture& f) { f.session.RenameCharacter(*f.doc.Agents.First(), QStringLiteral("Dana")); }},
+        {"a field written by a panel", [](SessionFixture& f) { f.session.MarkChanged(); }},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SetUp();
+        tip = ops.AddNodeAside(root, BuildPaletteKey(TypeLetter::Aside), 0, QString());
+        session.SaveAs(dir.filePath(QStringLiteral("talk")));
+        ASSERT_FALSE(session.IsModified()) << c.edit;
+        views.modifiedTold.clear();
+        c.run(*this);
+        EXPECT_TRUE(session.IsModified()) << c.edit;
+        EXPECT_TRUE(session.HasUnsavedChanges()) << c.edit;
+        // Told once, when the answer changed.
+        EXPECT_EQ(views.modifiedTold, std::vector<bool>{true}) << c.edit;
+    }
+    // Setting an endpoint mark the comment already has changes nothing.
+    session.SaveAs(dir.filePath(QStringLiteral("talk")));
+    session.SetEndpoint(doc.nodules.Item(Id(owned)), doc.nodules.Item(Id(owned)).conclusion);
+    EXPECT_FALSE(session.IsModified());
+}
+
+TEST_F(SessionFixture, NewOpenSaveAndClearCountAsUnchanged) {
+    QTemporaryDir dir;
+    EXPECT_TRUE(session.IsModified());  // the fixture's nodes
+    session.SaveAs(dir.filePath(QStringLiteral("talk")));
+    EXPECT_FALSE(session.IsModified());
+    EXPECT_EQ(views.modifiedTold.back(), false);
+    doc.nodules.Item(Id(root)).txtText = QStringLiteral("Hello");
+    session.MarkChanged();
+    EXPECT_TRUE(session.Save());
+    EXPECT_FALSE(session.IsModified());
+    session.MarkChanged();
+    ASSERT_EQ(session.Open(dir.filePath(QStringLiteral("talk.cvd"))), LoadResult::Loaded);
+    EXPECT_FALSE(session.IsModified());
+    session.MarkChanged();
+    session.New();
+    EXPECT_FALSE(session.IsModified());  // an untouched new conversation loses nothing
+    EXPECT_FALSE(session.HasUnsavedChanges());
+    session.MarkChanged();
+    session.Clear();
+    EXPECT_FALSE(session.IsModified());
+    EXPECT_FALSE(session.HasUnsavedChanges());
+}
+
+TEST_F(SessionFixture, ACharacterIsUsedWhenACommentOrATipSpeaksAsIt) {
+    const int character = doc.Agents.First()->objectID;
+    EXPECT_FALSE(session.IsCharacterUsed(character));
+    EXPECT_FALSE(session.IsCharacterUsed(0));
+    const QString tip = ops.AddNodeAside(root, BuildPaletteKey(TypeLetter::Aside), 0, QString());
+    doc.Asides.Item(Id(tip)).agentID = character;
+    EXPECT_TRUE(session.IsCharacterUsed(character));
+    doc.Asides.Item(Id(tip)).agentID = 0;
+    doc.nodules.Item(Id(owned)).agentID = character;
+    EXPECT_TRUE(session.IsCharacterUsed(character));
 }
 
 }  // namespace
