@@ -46,6 +46,10 @@ QString WarningKey(const Warning& warning) { return BuildConversationKey(warning
 
 CheckResult CheckConversation(const ConversationDocument& document) {
     CheckResult result;
+    // Most documents have few warnings; room for one per object avoids most regrowth.
+    result.comments.reserve(document.nodules.Count());
+    result.responses.reserve(document.alternatives.Count());
+    result.tips.reserve(document.Asides.Count());
 
     WarningList comments(result.comments, TypeLetter::Nodule);
     for (const Nodule& n : document.nodules) {
