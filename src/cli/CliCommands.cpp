@@ -99,9 +99,9 @@ const CommandSpec kCommands[] = {
     {"play", "FILE [--from KEY] [--choose LIST]",
      "Play a conversation and print its transcript.",
      1, false, "from choose", RunPlay},
-    {"check", "FILE", "List the conversation's incomplete comments, responses and tips.", 1, false, "", RunCheck},
+    {"check", "FILE", "List the incomplete comments, responses and tips.", 1, false, "", RunCheck},
     {"search", "FILE [--name TEXT] [--text TEXT] [--types LETTERS]",
-     "List the comments, responses and their shortcuts whose name or text holds TEXT.", 1, false, "name text types",
+     "Find comments, responses and their shortcuts by name or text.", 1, false, "name text types",
      RunSearch},
     {"help", "", "Show this text.", 0, false, "", RunHelp},
 };

@@ -263,9 +263,15 @@ TEST(ConversationCheckTest, ShortcutsAndCharactersAreNeverReported) {
     c.doc.Agents.Add(90, QString(), 0);  // a Character with nothing filled in
     auto complete = [&](const QString& key) {
         const int id = TestConversation::Id(key);
-        if (Nodule* n = c.doc.nodules.Find(id)) n->txtText = QStringLiteral("x"), n->agentID = 1;
+        if (Nodule* n = c.doc.nodules.Find(id)) {
+            n->txtText = QStringLiteral("x");
+            n->agentID = 1;
+        }
         if (Alternative* a = c.doc.alternatives.Find(id)) a->txtText = QStringLiteral("x");
-        if (aside* t = c.doc.Asides.Find(id)) t->txtText = QStringLiteral("x"), t->agentID = 1;
+        if (aside* t = c.doc.Asides.Find(id)) {
+            t->txtText = QStringLiteral("x");
+            t->agentID = 1;
+        }
     };
     const QString root = c.AddComment(TestConversation::Root(), QStringLiteral("Root"));
     const QString yes = c.AddResponse(root, QStringLiteral("Yes"));
