@@ -1,7 +1,9 @@
 #include "CliCommands.h"
 
+#include "CliCheck.h"
 #include "CliDocument.h"
 #include "CliPlay.h"
+#include "CliSearch.h"
 #include "core/diag/TalveroError.h"
 #include "core/model/ConversationId.h"
 #include "core/file/DocumentFile.h"
@@ -97,6 +99,10 @@ const CommandSpec kCommands[] = {
     {"play", "FILE [--from KEY] [--choose LIST]",
      "Play a conversation and print its transcript.",
      1, false, "from choose", RunPlay},
+    {"check", "FILE", "List the incomplete comments, responses and tips.", 1, false, "", RunCheck},
+    {"search", "FILE [--name TEXT] [--text TEXT] [--types LETTERS]",
+     "Find comments, responses and their shortcuts by name or text.", 1, false, "name text types",
+     RunSearch},
     {"help", "", "Show this text.", 0, false, "", RunHelp},
 };
 
@@ -202,11 +208,16 @@ QString HelpText() {
         "  --from KEY          play: start at the comment of this tree node (CN00000012)\n"
         "  --choose LIST       play: the responses to say, by their 1-based positions\n"
         "                      among those offered, comma-separated (2,1,3)\n"
+        "  --name TEXT         search: find objects whose name holds TEXT (case counts)\n"
+        "  --text TEXT         search: find objects whose text holds TEXT (case counts)\n"
+        "  --types LETTERS     search: only these types: N comments, O comment shortcuts,\n"
+        "                      L responses, T response shortcuts (NL); all without it\n"
         "  -h, --help          show this text, or a command's usage line\n"
         "\n"
         "Exit status: 0 on success, 1 when a file will not load or cannot be written,\n"
         "2 when the command line is wrong (for play also a response that is not\n"
-        "offered, or a node that is not in the conversation). Output is UTF-8.\n");
+        "offered, or a node that is not in the conversation), 3 when check finds\n"
+        "warnings. Output is UTF-8.\n");
     return text;
 }
 

@@ -13,6 +13,7 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitFailed = 1,  // a file that will not load, or an output that cannot be written
     kExitUsage = 2,   // the command line itself is wrong
+    kExitWarnings = 3,  // check: the conversation has warnings
 };
 
 struct CommandSpec;

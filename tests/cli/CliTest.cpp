@@ -214,7 +214,8 @@ TEST_F(CliTest, HelpListsEveryCommandOnStandardOutput) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
         for (const char* command :
-             {"decode FILE.cvd", "encode IN -o OUT.cvd", "tree FILE", "play FILE [--from KEY] [--choose LIST]", "help"})
+             {"decode FILE.cvd", "encode IN -o OUT.cvd", "tree FILE", "play FILE [--from KEY] [--choose LIST]",
+              "check FILE", "search FILE [--name TEXT] [--text TEXT] [--types LETTERS]", "help"})
             EXPECT_TRUE(run.out.contains(command)) << command << " missing from:\n" << run.out.toStdString();
     }
 }
@@ -253,6 +254,14 @@ TEST_F(CliTest, WrongCommandLinesExitWithUsageAndWriteNothing) {
         {QStringLiteral("play"), in, QStringLiteral("--from"), QString()},
         {QStringLiteral("play"), in, QStringLiteral("-o"), out},
         {QStringLiteral("tree"), in, QStringLiteral("--from"), QStringLiteral("CN00000003")},
+        {QStringLiteral("check")},
+        {QStringLiteral("check"), in, in},
+        {QStringLiteral("check"), in, QStringLiteral("--name"), QStringLiteral("Wrap")},
+        {QStringLiteral("search")},
+        {QStringLiteral("search"), in, QStringLiteral("--name")},
+        {QStringLiteral("search"), in, QStringLiteral("--types"), QStringLiteral("X")},
+        {QStringLiteral("search"), in, QStringLiteral("--types=NS")},
+        {QStringLiteral("search"), in, QStringLiteral("--text=a"), QStringLiteral("--text=b")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -624,6 +633,87 @@ TEST_F(CliTest, PlayRefusesAPositionOrNodeThatIsNotThere) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// check
+
+TEST_F(CliTest, CheckOfACompleteConversationPrintsThreeZeroCaptions) {
+    for (const char* name : {"ward-round.xml", "ward-round.cvd"}) {
+        SCOPED_TRACE(name);
+        const CliRun run = RunCli({QStringLiteral("check"), Fixture(name)});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(),
+                  "0 Character Comment Warnings\n0 Learner Response Warnings\n0 Coaching Tip Warnings\n");
+    }
+}
+
+TEST_F(CliTest, CheckListsEveryWarningAndExitsWithThree) {
+    BuiltDocument b;
+    b.ops.AddNewAgentToList(QStringLiteral("Zoë"), 0, 1);
+    const QString start = b.ops.AddNodeNodule(kRootKey, kCommentPalette, 0, QStringLiteral("Start"), false);
+    const QString go = b.ops.AddNodeAlternative(start, kResponsePalette, 0, QStringLiteral("Go"));
+    const QString stop = b.ops.AddNodeAlternative(start, kResponsePalette, 0, QString(50, QChar(u'é')));
+    const QString tip = b.ops.AddNodeAside(start, kTipPalette, 0, QStringLiteral("Hint\r\nhere"));
+    b.doc.alternatives.Item(GetIDFromKey(stop)).txtText = QStringLiteral("Stop");
+    b.doc.Asides.Item(GetIDFromKey(tip)).txtText = QStringLiteral("Listen");
+    const QString saved = Path(QStringLiteral("warnings.cvd"));
+    ASSERT_NO_THROW(b.Save(saved));
+
+    // Names keep one line and leave as UTF-8 whatever the locale.
+    const CliRun run = RunCli({QStringLiteral("check"), saved}, CLocale());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const QString expected = QStringLiteral(
+                                 "2 Character Comment Warnings\n"
+                                 "%1 Start...Missing Text\n"
+                                 "%1 Start...Missing Assigned Character\n"
+                                 "3 Learner Response Warnings\n"
+                                 "%2 Go...Missing Text\n"
+                                 "%2 Go...Missing Next Character Comment\n"
+                                 "%3 %4...Missing Next Character Comment\n"
+                                 "1 Coaching Tip Warnings\n"
+                                 "%5 Hint here...Missing Assigned Character\n")
+                                 .arg(start, go, stop, QString(40, QChar(u'é')), tip);
+    EXPECT_EQ(QString::fromUtf8(run.out), expected);
+}
+
+// ---------------------------------------------------------------------------
+// search
+
+TEST_F(CliTest, SearchListsFoundObjectsOrSaysNoResults) {
+    struct Case {
+        QStringList options;
+        std::string out;
+    };
+    const std::string none = "No Results Found\n";
+    const std::vector<Case> cases = {
+        {{QStringLiteral("--name"), QStringLiteral("Wrap")}, "CN00000009 Wrap up\nCO00000011 Wrap up\n"},
+        {{QStringLiteral("--name"), QStringLiteral("wrap")}, none},
+        {{QStringLiteral("--text"), QStringLiteral("a")},
+         "CN00000003 Greeting\nCN00000008 Glad to hear\nCN00000009 Wrap up\nCO00000011 Wrap up\n"
+         "CL00000005 Not great\nCL00000013 Thanks\nCT00000012 Not great\n"},
+        {{QStringLiteral("--text"), QStringLiteral("a"), QStringLiteral("--types"), QStringLiteral("LT")},
+         "CL00000005 Not great\nCL00000013 Thanks\nCT00000012 Not great\n"},
+        {{QStringLiteral("--name=Wrap"), QStringLiteral("--text=Thanks"), QStringLiteral("--types=ol")},
+         "CO00000011 Wrap up\nCL00000013 Thanks\n"},
+        {{QStringLiteral("--name"), QStringLiteral("Wrap"), QStringLiteral("--types=")}, none},
+        // A line break typed on the command line finds the stored one.
+        {{QStringLiteral("--text"), QStringLiteral("morning.\nHow")}, "CN00000003 Greeting\n"},
+        // Coaching Tips are never searched.
+        {{QStringLiteral("--name"), QStringLiteral("Open questions")}, none},
+        {{}, none},
+    };
+    for (const Case& c : cases) {
+        QStringList args{QStringLiteral("search"), Fixture("ward-round.cvd")};
+        args += c.options;
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), c.out);
+    }
+}
+
 // How one damaged input is put into the temporary folder.
 struct DamagedCase {
     const char* label;
@@ -738,6 +828,18 @@ TEST_P(CliDamagedTest, PlayReportsTheDamagedFile) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_EQ(run.err.toStdString(), kDamaged);
+}
+
+TEST_P(CliDamagedTest, CheckAndSearchReportTheDamagedFile) {
+    const QString in = MakeInput();
+    for (const QStringList& args : {QStringList{QStringLiteral("check"), in},
+                                    QStringList{QStringLiteral("search"), in, QStringLiteral("--name"), QStringLiteral("a")}}) {
+        SCOPED_TRACE(args.first().toStdString());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(run.err.toStdString(), kDamaged);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CliDamagedTest, ::testing::ValuesIn(DamagedCases()),
