@@ -300,7 +300,8 @@ TEST(MainWindowTree, DeleteKeyOnEveryKindWithOkAndCancel) {
             t.prompts.answers = {answer};
             t.w->tvConversation_KeyDown(Qt::Key_Delete);
             ASSERT_EQ(t.prompts.messages.size(), 1u);
-            EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to remove this Object and ALL of its Descendants?"));
+            EXPECT_TRUE(t.prompts.Last().text.startsWith(
+                QStringLiteral("Are you sure that you want to remove this Object and ALL of its Descendants?\n\n")));
             EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Delete Confirmation"));
             EXPECT_EQ(t.prompts.Last().buttons, PromptButtons::OkCancel);
             EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Cancel);
