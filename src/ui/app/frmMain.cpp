@@ -382,12 +382,13 @@ QString SplitterSettingKey(const QSplitter& split) { return split.objectName() +
 void frmMain::SaveSplitter(const QSplitter& split) {
     QStringList sizes;
     for (int size : split.sizes()) sizes << QString::number(size);
-    m_settings.Write(AppSettings::Settings, SplitterSettingKey(split), sizes.join(QLatin1Char(',')));
+    // Blanks apart: the settings file would read a comma as a list.
+    m_settings.Write(AppSettings::Settings, SplitterSettingKey(split), sizes.join(QLatin1Char(' ')));
 }
 
 void frmMain::RestoreSplitter(QSplitter& split) {
     const QStringList stored =
-        m_settings.Read(AppSettings::Settings, SplitterSettingKey(split), QString()).split(QLatin1Char(','));
+        m_settings.Read(AppSettings::Settings, SplitterSettingKey(split), QString()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QList<int> sizes;
     for (const QString& text : stored) {
         bool ok = false;
