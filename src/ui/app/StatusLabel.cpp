@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace talvero {
 
 StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {
@@ -26,7 +28,7 @@ void StatusLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusLabel::Elide() {
-    const int room = contentsRect().width() - 2 * margin() - indent();
+    const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
     setText(fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, std::max(room, 0)));
 }
 
