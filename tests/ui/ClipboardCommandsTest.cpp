@@ -82,7 +82,9 @@ TEST(ClipboardCommands, CutAsksAndCancelOnlyEmptiesTheClipboard) {
     t.FocusTree(t.b);
     t.prompts.answers = {PromptAnswer::Cancel};
     t.w->mnuEditCut_Click();
-    EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to CUT this Object and ALL of its Descendants?"));
+    // The fixed question first, then the object it takes.
+    EXPECT_EQ(t.prompts.Last().text,
+              QStringLiteral("Are you sure that you want to CUT this Object and ALL of its Descendants?\n\nCharacter Comment B"));
     EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Cancel);
     EXPECT_TRUE(t.prompts.clipboard.isEmpty());
     EXPECT_TRUE(t.w->Document().nodules.Contains(GetIDFromKey(t.b)));

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -20,6 +21,9 @@ using talvero::test::ScriptedPrompts;
 namespace {
 
 const QString kRootKey = QStringLiteral("CC00000000");
+
+// A move far enough from the press to start a drag.
+QPoint Away() { return QPoint(QApplication::startDragDistance(), 0); }
 
 struct DragWindow {
     QTemporaryDir dir;
@@ -47,7 +51,7 @@ struct DragWindow {
         DragController& drag = w->Drag();
         const QPoint start = At(from, fromKey);
         drag.MouseDown(from, Qt::LeftButton, start);
-        drag.MouseMove(from, Qt::LeftButton, start + QPoint(3, 0));
+        drag.MouseMove(from, Qt::LeftButton, start + Away());
         const QPoint target = From(from, At(Conversation(), toKey));
         drag.MouseMove(from, Qt::LeftButton, target);
         drag.MouseUp(from, Qt::LeftButton, target);
@@ -86,7 +90,7 @@ TEST(DragDrop, DragOverShowsTheVerdictAndTheStatusText) {
     DragController& drag = t.w->Drag();
     const QPoint start = t.At(t.Palette(), QStringLiteral("PL"));
     drag.MouseDown(t.Palette(), Qt::LeftButton, start);
-    drag.MouseMove(t.Palette(), Qt::LeftButton, start + QPoint(2, 0));
+    drag.MouseMove(t.Palette(), Qt::LeftButton, start + Away());
     EXPECT_TRUE(drag.dragActive);
     EXPECT_EQ(drag.dragKey, QStringLiteral("PL"));
     EXPECT_EQ(drag.ShownPointer(), QStringLiteral("node"));
@@ -111,18 +115,86 @@ TEST(DragDrop, TheConversationItemAndAStrayPressNeverDrag) {
     DragController& drag = t.w->Drag();
     const QPoint start = t.At(t.Palette(), QStringLiteral("PC"));
     drag.MouseDown(t.Palette(), Qt::LeftButton, start);
-    drag.MouseMove(t.Palette(), Qt::LeftButton, start + QPoint(2, 0));
+    drag.MouseMove(t.Palette(), Qt::LeftButton, start + Away());
     EXPECT_FALSE(drag.dragActive);
     EXPECT_EQ(drag.ShownPointer(), QStringLiteral("NoDrop"));
     EXPECT_EQ(t.w->StatusText(), QStringLiteral("You can NOT Drag a Conversation"));
     drag.MouseUp(t.Palette(), Qt::LeftButton, start);
     EXPECT_TRUE(drag.ShownPointer().isEmpty());
 
-    // Pressed on one node, first reported over another: no drag.
-    drag.MouseDown(t.Palette(), Qt::LeftButton, t.At(t.Palette(), QStringLiteral("PN")));
+    // A press on no node never drags.
+    drag.MouseDown(t.Palette(), Qt::LeftButton, QPoint(2, t.Palette().viewport()->height() - 2));
     drag.MouseMove(t.Palette(), Qt::LeftButton, t.At(t.Palette(), QStringLiteral("PS")));
     EXPECT_FALSE(drag.dragActive);
     EXPECT_TRUE(drag.dragStartKey.isEmpty());
+}
+
+// A quick drag whose first reported move already lies on another row drags the
+// node pressed; a move shorter than the drag distance starts nothing, and the
+// view's selection stays on the pressed node meanwhile.
+TEST(DragDrop, ADragStartsAtTheDragDistanceWithThePressedNode) {
+    DragWindow t;
+    ConversationTree& ops = t.w->Ops();
+    const QString a = ops.AddNodeNodule(kRootKey, QStringLiteral("PN"), 0, QStringLiteral("A"), false);
+    const QString r1 = ops.AddNodeAlternative(a, QStringLiteral("PL"), 0, QStringLiteral("r1"));
+    const QString r2 = ops.AddNodeAlternative(a, QStringLiteral("PL"), 0, QStringLiteral("r2"));
+    t.w->Tree().EnsureVisible(r2);
+    QWidget* view = t.Conversation().viewport();
+    const QPoint start = t.At(t.Conversation(), r1);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(view, start + QPoint(QApplication::startDragDistance() - 1, 0));
+    EXPECT_FALSE(t.w->Drag().dragActive);
+    QTest::mouseMove(view, t.At(t.Conversation(), r2));  // the next row at once
+    EXPECT_TRUE(t.w->Drag().dragActive);
+    EXPECT_EQ(t.w->Drag().dragKey, r1);
+    EXPECT_EQ(t.w->Tree().SelectedKey(), r1);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, t.At(t.Conversation(), r2));
+    EXPECT_FALSE(t.w->Drag().dragActive);
+}
+
+// While a drag rests near the bottom of the conversation tree the tree scrolls,
+// and the row under the pointer becomes the drop target.
+TEST(DragDrop, ADragRestingAtTheEdgeScrollsTheTree) {
+    DragWindow t;
+    ConversationTree& ops = t.w->Ops();
+    const QString comment = ops.AddNodeNodule(kRootKey, QStringLiteral("PN"), 0, QStringLiteral("A"), false);
+    QStringList responses;
+    for (int i = 0; i < 80; ++i) responses << ops.AddNodeAlternative(comment, QStringLiteral("PL"), 0, QString::number(i));
+    t.w->Tree().ExpandBranch(kRootKey);
+    QTreeWidget& tree = t.Conversation();
+    DragController& drag = t.w->Drag();
+    tree.verticalScrollBar()->setValue(0);
+    const QPoint from = tree.visualItemRect(t.w->Tree().Item(responses[1])).center();
+    drag.MouseDown(tree, Qt::LeftButton, from);
+    const QPoint edge(from.x(), tree.viewport()->height() - 4);
+    drag.MouseMove(tree, Qt::LeftButton, edge);
+    drag.MouseMove(tree, Qt::LeftButton, edge);
+    ASSERT_TRUE(drag.dragActive);
+    const int before = tree.verticalScrollBar()->value();
+    QTest::qWait(400);
+    EXPECT_GT(tree.verticalScrollBar()->value(), before);
+    EXPECT_EQ(t.w->Tree().DropHighlightKey(), t.w->Tree().HitTest(edge));
+    // Away from the edge the tree rests.
+    drag.MouseMove(tree, Qt::LeftButton, QPoint(edge.x(), tree.viewport()->height() / 2));
+    const int resting = tree.verticalScrollBar()->value();
+    QTest::qWait(200);
+    EXPECT_EQ(tree.verticalScrollBar()->value(), resting);
+    drag.MouseUp(tree, Qt::LeftButton, QPoint(edge.x(), tree.viewport()->height() / 2));
+}
+
+// Dragging a palette entry over the conversation leaves one row marked: the target.
+TEST(DragDrop, OverTheConversationThePaletteGivesUpItsHighlight) {
+    DragWindow t;
+    DragController& drag = t.w->Drag();
+    const QPoint start = t.At(t.Palette(), QStringLiteral("PN"));
+    drag.MouseDown(t.Palette(), Qt::LeftButton, start);
+    EXPECT_EQ(t.w->Palette().SelectedKey(), QStringLiteral("PN"));
+    drag.MouseMove(t.Palette(), Qt::LeftButton, start + Away());
+    drag.MouseMove(t.Palette(), Qt::LeftButton, t.From(t.Palette(), t.At(t.Conversation(), kRootKey)));
+    EXPECT_EQ(t.w->Tree().DropHighlightKey(), kRootKey);
+    EXPECT_TRUE(t.w->Palette().SelectedKey().isEmpty());
+    EXPECT_TRUE(t.Palette().selectedItems().isEmpty());
+    drag.MouseUp(t.Palette(), Qt::LeftButton, t.From(t.Palette(), t.At(t.Conversation(), kRootKey)));
 }
 
 TEST(DragDrop, MovingACommentAsksAndEachAnswerDoesItsPart) {
@@ -167,7 +239,7 @@ TEST(DragDrop, RealMouseEventsOnTheTreesDriveTheDrag) {
     QWidget* palette = t.Palette().viewport();
     const QPoint start = t.At(t.Palette(), QStringLiteral("PN"));
     QTest::mousePress(palette, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(palette, start + QPoint(4, 1));
+    QTest::mouseMove(palette, start + Away());
     const QPoint target = t.From(t.Palette(), t.At(t.Conversation(), kRootKey));
     QTest::mouseMove(palette, target);
     EXPECT_TRUE(t.w->Drag().dragActive);

@@ -22,12 +22,16 @@
 #include <QPlainTextEdit>
 #include <QFile>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -310,7 +314,8 @@ TEST(MainWindowTree, DeleteKeyOnEveryKindWithOkAndCancel) {
             t.prompts.answers = {answer};
             t.w->tvConversation_KeyDown(Qt::Key_Delete);
             ASSERT_EQ(t.prompts.messages.size(), 1u);
-            EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to remove this Object and ALL of its Descendants?"));
+            EXPECT_TRUE(t.prompts.Last().text.startsWith(
+                QStringLiteral("Are you sure that you want to remove this Object and ALL of its Descendants?\n\n")));
             EXPECT_EQ(t.prompts.Last().title, QStringLiteral("Delete Confirmation"));
             EXPECT_EQ(t.prompts.Last().buttons, PromptButtons::OkCancel);
             EXPECT_EQ(t.prompts.Last().defaultAnswer, PromptAnswer::Cancel);
@@ -811,4 +816,158 @@ TEST(MainWindowPanels, DisabledNameFieldsShowTheStartOfLongNames) {
     t.Select(comment);
     name = t.w->Host().Current()->findChild<QLineEdit*>(QStringLiteral("txtName"));
     EXPECT_EQ(name->cursorPosition(), 0);
+}
+
+// ---- The window's look: what it shows of the author's text, and where -------------
+
+namespace {
+// A shown window of a useful size with a new conversation.
+struct ShownWindow : Window {
+    explicit ShownWindow(const QString& settingsText = QString()) : Window(settingsText) {
+        w->resize(1000, 700);
+        w->show();
+        New();
+        prompts.messages.clear();
+    }
+    QString Named(const QString& key, const QString& name) {
+        ConversationTree& ops = w->Ops();
+        if (GetObjectTypeFromKey(key) == TypeLetter::Nodule) ops.RenameNodule(w->Document().nodules.Item(GetIDFromKey(key)), name);
+        else ops.RenameAlternative(w->Document().alternatives.Item(GetIDFromKey(key)), name);
+        return key;
+    }
+    QTreeWidget& Tree() { return *w->ConversationTreeWidget(); }
+    QPoint At(const QString& key) { return Tree().visualItemRect(w->Tree().Item(key)).center(); }
+};
+}  // namespace
+
+// A right click selects the node under the pointer and shows its panel before the
+// menu opens, so Cut takes what was pointed at; the question names it.
+TEST(MainWindowTree, RightClickSelectsThePointedNodeAndItsMenuActsOnIt) {
+    ShownWindow t;
+    const QString a = t.Add(kRootKey, TypeLetter::Nodule);
+    const QString r1 = t.Add(a, TypeLetter::Alternative);
+    const QString r2 = t.Add(a, TypeLetter::Alternative);
+    const QString pointed = t.Named(t.Add(r1, TypeLetter::Nodule), QStringLiteral("Pointed"));
+    t.w->Tree().ExpandBranch(kRootKey);
+    t.Select(r2);
+    ASSERT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAltEditor"));
+
+    QWidget* view = t.Tree().viewport();
+    t.prompts.menuChoice = QStringLiteral("mnuEditCut");
+    t.prompts.answers = {PromptAnswer::Ok};
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, t.At(pointed));
+    EXPECT_EQ(t.w->Tree().SelectedKey(), pointed);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlNodeEditor"));
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, t.At(pointed));
+    QApplication::processEvents();  // the menu opens once the tree is done with the click
+    ASSERT_EQ(t.prompts.menus.size(), 1u);
+    ASSERT_EQ(t.prompts.messages.size(), 1u);
+    EXPECT_EQ(t.prompts.Last().text, QStringLiteral("Are you sure that you want to CUT this Object and ALL of its "
+                                                    "Descendants?\n\nCharacter Comment Pointed"));
+    EXPECT_FALSE(t.w->Tree().Contains(pointed));
+    EXPECT_TRUE(t.w->Tree().Contains(r2));
+    EXPECT_TRUE(t.prompts.clipboard.startsWith(QStringLiteral("CVD2")));
+}
+
+// Delete keeps a comment that a shortcut elsewhere refers to, and says where it went.
+TEST(MainWindowTree, DeletingAKeptBranchSaysWhereItWent) {
+    ShownWindow t;
+    const QString a = t.Add(kRootKey, TypeLetter::Nodule);
+    const QString r1 = t.Add(a, TypeLetter::Alternative);
+    const QString other = t.Named(t.Add(a, TypeLetter::Alternative), QStringLiteral("Other"));
+    const QString kept = t.Named(t.Add(r1, TypeLetter::Nodule), QStringLiteral("Kept"));
+    t.w->Ops().AddNodeNoduleShort(other, kept, 0, QString(), false, false);
+    t.Select(r1);
+    t.prompts.answers = {PromptAnswer::Ok};
+    t.w->tvConversation_KeyDown(Qt::Key_Delete);
+    EXPECT_FALSE(t.w->Tree().Contains(r1));
+    EXPECT_EQ(t.w->Tree().ParentKey(kept), other);
+    EXPECT_EQ(t.w->StatusText(), QStringLiteral("Character Comment Kept was kept and moved under Learner Response "
+                                                "Other, where a shortcut to it stood."));
+}
+
+// Names in the status bar are plain text; a long text is elided in the middle,
+// the whole of it is the tooltip, and the window keeps its width. Close and New
+// clear it.
+TEST(MainWindowStatusBar, PlainElidedTextWithTheWholeTextAsTooltip) {
+    ShownWindow t;
+    auto* label = t.w->findChild<QLabel*>(QStringLiteral("sbStatusText"));
+    ASSERT_NE(label, nullptr);
+    const int width = t.w->width();
+    const QString text = QStringLiteral("<b>BOLD</b> <font color=red>red</font> ") + QString(400, QLatin1Char('x')) +
+                         QStringLiteral(" under Learner Response End");
+    t.w->SetStatusText(text);
+    QApplication::processEvents();
+    EXPECT_EQ(t.w->StatusText(), text);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("<b>BOLD</b> <font")));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("Response End")));
+    EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+    EXPECT_EQ(t.w->width(), width);
+    QTextDocument tooltip;
+    tooltip.setHtml(label->toolTip());
+    EXPECT_EQ(tooltip.toPlainText(), text);
+
+    t.prompts.answers = {PromptAnswer::No};
+    t.w->mnuFileClose_Click();
+    EXPECT_TRUE(t.w->StatusText().isEmpty());
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    t.w->SetStatusText(text);
+    t.New();
+    EXPECT_TRUE(t.w->StatusText().isEmpty());
+}
+
+// Nodes deeper than the tree is wide: the tree scrolls sideways, and showing a
+// node brings its own text into view.
+TEST(MainWindowTree, ShowingADeepNodeScrollsItIntoViewSideways) {
+    ShownWindow t;
+    QString first = t.Add(kRootKey, TypeLetter::Nodule), deepest = first;
+    for (int i = 0; i < 90; ++i) deepest = t.Add(deepest, TypeLetter::Nodule);
+    QScrollBar* sideways = t.Tree().horizontalScrollBar();
+    for (const QString& key : {deepest, first, deepest}) {
+        t.w->Context().window.ShowNodeEditor(key);
+        const QRect shown = t.Tree().visualItemRect(t.w->Tree().Item(key));
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(t.w->Tree().SelectedKey(), key);
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.left() + 40, t.Tree().viewport()->width());
+    }
+    EXPECT_GT(sideways->value(), 0);
+    EXPECT_GT(sideways->maximum(), 0);
+}
+
+// The frames share the room through splitters whose sizes the settings keep.
+TEST(MainWindowFrames, SplittersResizeTheFramesAndKeepTheirSizes) {
+    ShownWindow t;
+    auto* split = t.w->findChild<QSplitter*>(QStringLiteral("splitTreePanel"));
+    ASSERT_NE(split, nullptr);
+    ASSERT_NE(t.w->findChild<QSplitter*>(QStringLiteral("splitPaletteCharacters")), nullptr);
+    ASSERT_NE(t.w->findChild<QSplitter*>(QStringLiteral("splitTopTree")), nullptr);
+    const int panelBefore = split->sizes().at(1);
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(handle, grip - QPoint(150, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip - QPoint(150, 0));
+    const QList<int> moved = split->sizes();
+    EXPECT_GT(moved.at(1), panelBefore + 100);
+    EXPECT_EQ(t.Setting(QStringLiteral("Settings"), QStringLiteral("splitTreePanelSizes")),
+              QStringLiteral("%1 %2").arg(moved.at(0)).arg(moved.at(1)));
+
+    // The next start shows the frames as they were left.
+    ShownWindow next(QStringLiteral("[Settings]\nsplitTreePanelSizes=%1 %2\n").arg(moved.at(0)).arg(moved.at(1)));
+    EXPECT_EQ(next.w->findChild<QSplitter*>(QStringLiteral("splitTreePanel"))->sizes(), moved);
+}
+
+TEST(MainWindowDocument, ADocumentWithoutANameOpensUnderTheProgramsCaption) {
+    Window t;
+    t.New();
+    t.w->Document().ConversationName.clear();
+    t.prompts.saveNames = {t.Path(QStringLiteral("Unnamed.cvd"))};
+    t.w->mnuFileSaveAs_Click();
+    Window other;
+    other.prompts.openNames = {t.Path(QStringLiteral("Unnamed.cvd"))};
+    other.w->mnuFileOpen_Click();
+    ASSERT_TRUE(other.w->FramesShown());
+    EXPECT_EQ(other.w->Caption(), QStringLiteral("Halvard Systems - Talvero"));
 }

@@ -28,6 +28,9 @@ public:
     std::vector<QString> fileDialogStarts;  // the folder or file each dialog started at
     std::vector<QString> openedAddresses;
     std::vector<MenuShown> menus;
+    // The object name of the entry the author picks in the next pop-up menu; none
+    // when empty.
+    QString menuChoice;
     QString clipboard;
 
     PromptAnswer Message(QWidget*, const PromptMessage& message) override {
@@ -60,6 +63,10 @@ public:
             (a->isEnabled() ? shown.enabled : shown.disabled) << a->objectName();
         }
         menus.push_back(shown);
+        const QString choice = menuChoice;
+        menuChoice.clear();
+        for (QAction* a : menu.actions())
+            if (!choice.isEmpty() && a->objectName() == choice && a->isEnabled()) a->trigger();
     }
 
     const PromptMessage& Last() const { return messages.back(); }

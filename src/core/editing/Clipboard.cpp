@@ -469,23 +469,25 @@ QString CopyCharacterText(const Agent& character) {
     return Encoded(kCharacterClipboardMarker, xml);
 }
 
-bool RemoveObject(ConversationTree& ops, const QString& key) {
+bool RemoveObject(ConversationTree& ops, const QString& key, std::vector<RescuedBranch>* rescued) {
     if (key.isEmpty() || !ops.Tree().Contains(key)) return false;
     const QChar letter = GetObjectTypeFromKey(key);
-    if (letter == TypeLetter::Nodule) ops.RemoveNodeNodule(key);
-    else if (letter == TypeLetter::NoduleShort) ops.RemoveNodeNoduleShort(key);
-    else if (letter == TypeLetter::Alternative) ops.RemoveNodeAlternative(key);
-    else if (letter == TypeLetter::AlternativeShort) ops.RemoveNodeAlternativeShort(key);
-    else if (letter == TypeLetter::Aside) ops.RemoveNodeAside(key);
-    else if (letter == TypeLetter::AsideShort) ops.RemoveNodeAsideShort(key);
+    std::vector<RescuedBranch> kept;
+    if (letter == TypeLetter::Nodule) kept = ops.RemoveNodeNodule(key);
+    else if (letter == TypeLetter::NoduleShort) kept = ops.RemoveNodeNoduleShort(key);
+    else if (letter == TypeLetter::Alternative) kept = ops.RemoveNodeAlternative(key);
+    else if (letter == TypeLetter::AlternativeShort) kept = ops.RemoveNodeAlternativeShort(key);
+    else if (letter == TypeLetter::Aside) kept = ops.RemoveNodeAside(key);
+    else if (letter == TypeLetter::AsideShort) kept = ops.RemoveNodeAsideShort(key);
     else return false;
+    if (rescued) rescued->insert(rescued->end(), kept.begin(), kept.end());
     return true;
 }
 
-QString CutObject(ConversationTree& ops, const QString& key) {
+QString CutObject(ConversationTree& ops, const QString& key, std::vector<RescuedBranch>* rescued) {
     const QString text = CopyObjectText(ops, key);
     if (text.isEmpty() || !FragmentReadsBack(text)) return QString();
-    RemoveObject(ops, key);
+    RemoveObject(ops, key, rescued);
     return text;
 }
 

@@ -3,10 +3,13 @@
 #include <QChar>
 #include <QString>
 
+#include <vector>
+
 namespace talvero {
 
 class ConversationTree;
 struct Agent;
+struct RescuedBranch;
 
 // Objects and Characters travel over the system clipboard as plain text: a
 // four-character marker followed by an encoded XML fragment (EscapeText of the
@@ -46,8 +49,9 @@ QString CopyCharacterText(const Agent& character);
 // Removes the object of a tree node with everything below it, by its type, as
 // Delete does (Character Comment: RemoveNodeNodule, Comment Shortcut:
 // RemoveNodeNoduleShort, and so on). The conversation root is never removed;
-// false then and for keys of no object.
-bool RemoveObject(ConversationTree& ops, const QString& key);
+// false then and for keys of no object. Branches the removal kept, because a
+// shortcut elsewhere refers to them, are added to rescued when it is given.
+bool RemoveObject(ConversationTree& ops, const QString& key, std::vector<RescuedBranch>* rescued = nullptr);
 
 // Whether a paste into the conversation tree would read this "CVD2" text, placed
 // below a node that takes its object. Changes nothing.
@@ -58,8 +62,8 @@ bool FragmentReadsBack(const QString& clipboardText);
 // removed then. The object is removed only once its fragment has been read back
 // as a paste would read it, so nothing is lost that could not be pasted again;
 // a fragment that does not read back gives empty text too. Cutting the
-// conversation root only copies it.
-QString CutObject(ConversationTree& ops, const QString& key);
+// conversation root only copies it. Kept branches go to rescued, as RemoveObject.
+QString CutObject(ConversationTree& ops, const QString& key, std::vector<RescuedBranch>* rescued = nullptr);
 
 // Copy, then removal of the Character as the character list's Remove button does.
 // Empty text, and nothing removed, when the copy would not read back.

@@ -400,6 +400,9 @@ class ConversationTree::Removal {
 public:
     explicit Removal(ConversationTree& ops) : m_ops(ops), m_doc(ops.m_doc) {}
 
+    // The branches kept so far, in the order they moved.
+    std::vector<RescuedBranch> TakeRescued() { return std::move(m_rescued); }
+
     void Run(QChar letter, int id) {
         if (letter == TypeLetter::Nodule || letter == TypeLetter::Alternative) {
             Walk(letter, id, [this](QChar l, int i) {
@@ -508,7 +511,7 @@ private:
                 if (Inside(m_ops.HolderOf(s))) continue;
                 const QString place = BuildConversationKey(s.parentType, s.parentID);
                 RemoveNoduleShort(sid);
-                m_ops.MoveNodeNodule(place, NoduleKey(id));
+                Moved(m_ops.MoveNodeNodule(place, NoduleKey(id)), place);
                 MovedOut(letter, id);
                 return true;
             }
@@ -519,12 +522,14 @@ private:
             if (Inside(h)) continue;
             const QString place = NoduleKey(h.objectID);
             RemoveAlternativeShort(sid);
-            m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id));
+            Moved(m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id)), place);
             MovedOut(letter, id);
             return true;
         }
         return false;
     }
+
+    void Moved(const QString& key, const QString& parentKey) { m_rescued.push_back({key, parentKey}); }
 
     // A branch has left the removal: unmark it, and look again at the objects
     // already passed that its shortcuts refer to.
@@ -579,7 +584,7 @@ private:
             if (Inside(m_ops.HolderOf(s))) continue;
             const QString place = BuildConversationKey(s.parentType, s.parentID);
             RemoveNoduleShort(sid);
-            m_ops.MoveNodeNodule(place, NoduleKey(id));
+            Moved(m_ops.MoveNodeNodule(place, NoduleKey(id)), place);
             MovedOut(TypeLetter::Nodule, id);
             return;
         }
@@ -603,7 +608,7 @@ private:
             if (Inside(m_ops.HolderOf(s)) || c.parentType == TypeLetter::Conversation) continue;
             const QString place = BuildConversationKey(s.parentType, s.parentID);
             RemoveNoduleShort(sid);
-            m_ops.MoveNodeNodule(place, NoduleKey(id));
+            Moved(m_ops.MoveNodeNodule(place, NoduleKey(id)), place);
             MovedOut(TypeLetter::Nodule, id);
             return;
         }
@@ -625,7 +630,7 @@ private:
             if (Inside(h)) continue;
             const QString place = NoduleKey(h.objectID);
             RemoveAlternativeShort(sid);
-            m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id));
+            Moved(m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id)), place);
             MovedOut(TypeLetter::Alternative, id);
             return;
         }
@@ -642,7 +647,7 @@ private:
             if (Inside(h)) continue;
             const QString place = NoduleKey(h.objectID);
             RemoveAlternativeShort(sid);
-            m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id));
+            Moved(m_ops.MoveNodeAlternative(place, BuildConversationKey(TypeLetter::Alternative, id)), place);
             MovedOut(TypeLetter::Alternative, id);
             return;
         }
@@ -695,7 +700,7 @@ private:
             const bool inside = Inside(m_doc.nodules.Item(holder));
             RemoveAsideShort(sid);
             if (inside) continue;
-            m_ops.MoveNodeAside(NoduleKey(holder), BuildConversationKey(TypeLetter::Aside, id));
+            Moved(m_ops.MoveNodeAside(NoduleKey(holder), BuildConversationKey(TypeLetter::Aside, id)), NoduleKey(holder));
             return;
         }
         m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::Aside, id));
@@ -725,6 +730,7 @@ private:
     // Positions already passed that must be looked at again, smallest first.
     std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> m_again;
     std::vector<bool> m_queued;
+    std::vector<RescuedBranch> m_rescued;
 };
 
 namespace {
@@ -736,11 +742,13 @@ int IdOfKind(const QString& key, QChar letter) {
 }  // namespace
 
 
-#define TALVERO_REMOVE(Name, Letter)                                   \
-    void ConversationTree::Name(const QString& key) {                 \
-        const int id = IdOfKind(key, Letter);               \
-        KeyedTreeBulkChange bulk(m_tree);                                        \
-        Removal(*this).Run(Letter, id);              \
+#define TALVERO_REMOVE(Name, Letter)                          \
+    std::vector<RescuedBranch> ConversationTree::Name(const QString& key) { \
+        const int id = IdOfKind(key, Letter);                    \
+        KeyedTreeBulkChange bulk(m_tree);                        \
+        Removal removal(*this);                                  \
+        removal.Run(Letter, id);                                 \
+        return removal.TakeRescued();                            \
     }
 TALVERO_REMOVE(RemoveNodeNodule, TypeLetter::Nodule)
 TALVERO_REMOVE(RemoveNodeAlternative, TypeLetter::Alternative)

@@ -3,6 +3,8 @@
 #include "core/editing/KeyedTree.h"
 #include "core/model/ConversationDocument.h"
 
+#include <vector>
+
 namespace talvero {
 
 // What the window shows beside the tree, told about changes the operations make.
@@ -21,6 +23,13 @@ public:
     virtual void CharactersCleared() {}
     // The document became changed since it was opened or saved, or no longer is.
     virtual void ModifiedChanged(bool) {}
+};
+
+// A branch that a removal kept because a shortcut outside the removal refers to
+// its top object: the object moved into that shortcut's place instead.
+struct RescuedBranch {
+    QString key;        // the node of the moved object
+    QString parentKey;  // the node it now stands under
 };
 
 // Every operation that changes the shape of a conversation. Each keeps the
@@ -64,13 +73,14 @@ public:
     QString MoveNodeAside(const QString& newParentKey, const QString& tipKey);
 
     // Remove the object of the node with everything below it. An object that a
-    // shortcut outside the removal refers to is moved to that shortcut's place instead.
-    void RemoveNodeNodule(const QString& key);
-    void RemoveNodeAlternative(const QString& key);
-    void RemoveNodeNoduleShort(const QString& key);
-    void RemoveNodeAlternativeShort(const QString& key);
-    void RemoveNodeAside(const QString& key);
-    void RemoveNodeAsideShort(const QString& key);
+    // shortcut outside the removal refers to is moved to that shortcut's place
+    // instead; each returns those moves in the order they happened.
+    std::vector<RescuedBranch> RemoveNodeNodule(const QString& key);
+    std::vector<RescuedBranch> RemoveNodeAlternative(const QString& key);
+    std::vector<RescuedBranch> RemoveNodeNoduleShort(const QString& key);
+    std::vector<RescuedBranch> RemoveNodeAlternativeShort(const QString& key);
+    std::vector<RescuedBranch> RemoveNodeAside(const QString& key);
+    std::vector<RescuedBranch> RemoveNodeAsideShort(const QString& key);
     void RemoveTreeNode(const QString& key);
 
     bool IsNoduleAncestor(const Nodule& a, const Nodule& c) const;

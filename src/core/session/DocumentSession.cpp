@@ -2,6 +2,7 @@
 
 #include "core/editing/Clipboard.h"
 #include "core/editing/MemoryTree.h"
+#include "core/editing/DropRules.h"
 #include "core/file/DocumentLocation.h"
 #include "core/model/ConversationId.h"
 #include "core/model/Keys.h"
@@ -141,12 +142,39 @@ void DocumentSession::SaveAs(const QString& chosenPath) {
 
 // ---- Edits ------------------------------------------------------------------------
 
-bool DocumentSession::RemoveObject(const QString& key) {
-    if (GetObjectTypeFromKey(key) != TypeLetter::Conversation) return talvero::RemoveObject(m_ops, key);
+QString DocumentSession::RemovedObjectKey(const QString& key) const {
+    if (GetObjectTypeFromKey(key) != TypeLetter::Conversation) return key;
     const Nodule* root = m_doc.nodules.Find(m_doc.RootNodeID);
-    if (m_doc.RootNodeID == 0 || !root || root->parentType != TypeLetter::Conversation) return false;
-    m_ops.RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, m_doc.RootNodeID));
-    return true;
+    if (m_doc.RootNodeID == 0 || !root || root->parentType != TypeLetter::Conversation) return key;
+    return BuildConversationKey(TypeLetter::Nodule, m_doc.RootNodeID);
+}
+
+DocumentSession::RemovalReport DocumentSession::RemoveObject(const QString& key) {
+    RemovalReport report;
+    report.removed = talvero::RemoveObject(m_ops, RemovedObjectKey(key), &report.rescued);
+    report.statusText = RescuedText(report.rescued);
+    return report;
+}
+
+DocumentSession::RemovalReport DocumentSession::Cut(const QString& key) {
+    RemovalReport report;
+    report.clipboardText = CutObject(m_ops, key, &report.rescued);
+    report.removed = !report.clipboardText.isEmpty() && GetObjectTypeFromKey(key) != TypeLetter::Conversation;
+    report.statusText = RescuedText(report.rescued);
+    return report;
+}
+
+QString DocumentSession::RemovalQuestion(const QString& fixedQuestion, const QString& key) const {
+    const QString object = TargetDescription(m_ops, RemovedObjectKey(key));
+    return object.isEmpty() ? fixedQuestion : fixedQuestion + QStringLiteral("\n\n") + object;
+}
+
+QString DocumentSession::RescuedText(const std::vector<RescuedBranch>& rescued) const {
+    QStringList sentences;
+    for (const RescuedBranch& r : rescued)
+        sentences << TargetDescription(m_ops, r.key) + QStringLiteral(" was kept and moved under ") +
+                         TargetDescription(m_ops, r.parentKey) + QStringLiteral(", where a shortcut to it stood.");
+    return sentences.join(QLatin1Char(' '));
 }
 
 void DocumentSession::SetEndpoint(Nodule& comment, bool endpoint) {

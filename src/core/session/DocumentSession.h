@@ -60,10 +60,29 @@ public:
     void SaveAs(const QString& chosenPath);
 
     // ---- Edits ----
+    // What a removal or a cut did.
+    struct RemovalReport {
+        bool removed = false;
+        QString clipboardText;  // a cut's copy; empty for a removal and a refused cut
+        // Branches kept because a shortcut outside the removal refers to them: each
+        // moved into that shortcut's place.
+        std::vector<RescuedBranch> rescued;
+        // Where the kept branches went, for the status bar; empty when none were kept.
+        QString statusText;
+    };
     // Removes the object of a node with everything below it (the Delete key); on
-    // the Conversation node it removes the root comment. False when the key names
-    // nothing removable.
-    bool RemoveObject(const QString& key);
+    // the Conversation node it removes the root comment. Nothing is removed when
+    // the key names nothing removable.
+    RemovalReport RemoveObject(const QString& key);
+    // Edit > Cut: the copy of the node's object, then its removal as RemoveObject.
+    // Nothing is removed, and the text is empty, when the copy would not paste again.
+    RemovalReport Cut(const QString& key);
+    // A removal's confirmation question naming what it takes: the fixed question,
+    // then, after a blank line, the object ("Character Comment Greeting"). On the
+    // Conversation node that is the root comment, when there is one.
+    QString RemovalQuestion(const QString& fixedQuestion, const QString& key) const;
+    // The status text for kept branches: where each went.
+    QString RescuedText(const std::vector<RescuedBranch>& rescued) const;
     // Marks a comment as an endpoint of the conversation, or not: its node's icon
     // and those of the shortcuts to it follow.
     void SetEndpoint(Nodule& comment, bool endpoint);
@@ -147,6 +166,8 @@ private:
     // The document as it is now counts as unchanged.
     void MarkUnchanged();
     void TellModified();
+    // The root comment's key on the Conversation node; any other key as it is.
+    QString RemovedObjectKey(const QString& key) const;
 
     ConversationDocument m_doc;
     KeyedTree& m_tree;

@@ -125,7 +125,7 @@ void DocumentCommands::ShowOpenedDocument() {
     // An opened conversation shows every node.
     m_ctx.tree.ExpandBranch(BuildConversationKey(TypeLetter::Conversation, 0));
     m_window.ShowDocumentFrames(true);
-    m_window.SetCaption(m_ctx.session.Document().ConversationName + QStringLiteral(" - ") + kCaptionSuffix);
+    m_window.SetCaption(CaptionFor(m_ctx.session.Document().ConversationName));
     m_window.ShowConversationNode(false);
 }
 

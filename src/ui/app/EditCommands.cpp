@@ -143,9 +143,17 @@ void EditCommands::CopyOrCut(bool cut) {
     case Aim::Tree: {
         const QString key = m_ctx.tree.SelectedKey();
         if (key.isEmpty()) return;
-        if (cut && !ConfirmOkCancel(m_ctx.prompts, m_ctx.window.Window(), kCutQuestionTitle, kCutQuestionText)) return;
-        const QString text = cut ? CutObject(session.Ops(), key) : CopyObjectText(session.Ops(), key);
-        if (!text.isEmpty()) m_ctx.prompts.SetClipboardText(text);
+        if (!cut) {
+            const QString text = CopyObjectText(session.Ops(), key);
+            if (!text.isEmpty()) m_ctx.prompts.SetClipboardText(text);
+            return;
+        }
+        if (!ConfirmOkCancel(m_ctx.prompts, m_ctx.window.Window(), kCutQuestionTitle,
+                             session.RemovalQuestion(kCutQuestionText, key)))
+            return;
+        const DocumentSession::RemovalReport report = session.Cut(key);
+        if (!report.clipboardText.isEmpty()) m_ctx.prompts.SetClipboardText(report.clipboardText);
+        if (!report.statusText.isEmpty()) m_ctx.window.SetStatusText(report.statusText);
         return;
     }
     case Aim::Field: {
@@ -208,10 +216,11 @@ void EditCommands::Paste() {
 void EditCommands::DeleteSelectedNode() {
     const QString selected = m_ctx.tree.SelectedKey();
     if (selected.isEmpty()) return;
-    if (!ConfirmOkCancel(m_ctx.prompts, m_ctx.window.Window(), QStringLiteral("Delete Confirmation"),
-                         QStringLiteral("Are you sure that you want to remove this Object and ALL of its Descendants?")))
-        return;
-    m_ctx.session.RemoveObject(selected);
+    const QString question = m_ctx.session.RemovalQuestion(
+        QStringLiteral("Are you sure that you want to remove this Object and ALL of its Descendants?"), selected);
+    if (!ConfirmOkCancel(m_ctx.prompts, m_ctx.window.Window(), QStringLiteral("Delete Confirmation"), question)) return;
+    const DocumentSession::RemovalReport report = m_ctx.session.RemoveObject(selected);
+    if (!report.statusText.isEmpty()) m_ctx.window.SetStatusText(report.statusText);
 }
 
 // ---- The Edit menu --------------------------------------------------------------

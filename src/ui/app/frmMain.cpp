@@ -6,8 +6,10 @@
 #include "ui/play/frmTranscript.h"
 
 #include "ui/app/AppSettings.h"
+#include "ui/app/StatusLabel.h"
 #include "ui/app/frmIntro.h"
 #include "ui/app/frmOptions.h"
+#include "ui/editing/WideTreeWidget.h"
 #include "ui/editing/DragController.h"
 #include "core/editing/TreeIcons.h"
 #include "ui/editing/TreeImageList.h"
@@ -22,7 +24,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -89,7 +91,7 @@ void frmMain::Form_Load() {
 
     // The trees exist before the session that drives one of them.
     tvPalette = new QTreeWidget(this);
-    tvConversation = new QTreeWidget(this);
+    tvConversation = new WideTreeWidget(this);
     m_tree = std::make_unique<TreeWidgetAdapter>(*tvConversation, *m_images);
     m_palette = std::make_unique<TreeWidgetAdapter>(*tvPalette, *m_images);
     m_session = std::make_unique<DocumentSession>(*m_tree);
@@ -242,8 +244,9 @@ void frmMain::BuildToolBar() {
 }
 
 void frmMain::BuildStatusBar() {
-    m_statusText = new QLabel(QStringLiteral("Status"), this);
+    m_statusText = new StatusLabel(this);
     m_statusText->setObjectName(QStringLiteral("sbStatusText"));
+    m_statusText->SetFullText(QStringLiteral("Status"));
     auto* date = new QLabel(this);
     auto* time = new QLabel(this);
     statusBar()->addWidget(m_statusText, 1);
@@ -261,12 +264,7 @@ void frmMain::BuildStatusBar() {
 }
 
 void frmMain::BuildFrames() {
-    auto* central = new QWidget(this);
-    auto* grid = new QGridLayout(central);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setSpacing(6);
-
-    fraPalette = new QGroupBox(QStringLiteral("Palette"), central);
+    fraPalette = new QGroupBox(QStringLiteral("Palette"), this);
     fraPalette->setObjectName(QStringLiteral("fraPalette"));
     tvPalette->setParent(fraPalette);
     tvPalette->setObjectName(QStringLiteral("tvPalette"));
@@ -275,11 +273,11 @@ void frmMain::BuildFrames() {
     tvPalette->setIndentation(14);
     (new QVBoxLayout(fraPalette))->addWidget(tvPalette);
 
-    m_characters = new CharacterListView(*m_context, central,
+    m_characters = new CharacterListView(*m_context, this,
                                          CharacterListView::Reactions{[this] { ShowCharacterEditor(); },
                                                                       [this](const QPoint& at) { m_edits->PopupForList(at); }});
 
-    fraConversation = new QGroupBox(QStringLiteral("Conversation"), central);
+    fraConversation = new QGroupBox(QStringLiteral("Conversation"), this);
     fraConversation->setObjectName(QStringLiteral("fraConversation"));
     tvConversation->setParent(fraConversation);
     tvConversation->setObjectName(QStringLiteral("tvConversation"));
@@ -289,23 +287,43 @@ void frmMain::BuildFrames() {
     tvConversation->setExpandsOnDoubleClick(true);
     (new QVBoxLayout(fraConversation))->addWidget(tvConversation);
 
-    fraEditObject = new QGroupBox(QStringLiteral("Object Properies"), central);
+    fraEditObject = new QGroupBox(QStringLiteral("Object Properies"), this);
     fraEditObject->setObjectName(QStringLiteral("fraEditObject"));
     m_host = new EditorHost(fraEditObject);
     m_host->setObjectName(QStringLiteral("editorHost"));
     (new QVBoxLayout(fraEditObject))->addWidget(m_host);
-    // The property panel keeps its width; the other frames take the spare room.
-    fraEditObject->setFixedWidth(4800 / kTwipsPerPixel + 24);
 
-    grid->addWidget(fraPalette, 0, 0);
-    grid->addWidget(m_characters->Frame(), 0, 1);
-    grid->addWidget(fraConversation, 1, 0, 1, 2);
-    grid->addWidget(fraEditObject, 0, 2, 2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(1, 1);
-    fraPalette->setFixedHeight(2000 / kTwipsPerPixel + 30);
-    m_characters->Frame()->setFixedHeight(2000 / kTwipsPerPixel + 30);
+    // Splitters let the author share the room between the frames: the palette
+    // and the characters above the tree, and that column beside the property
+    // panel. Growing the window gives the room to the tree.
+    auto splitter = [this](Qt::Orientation orientation, const QString& name, QWidget* first, QWidget* second,
+                           int firstSize, int secondSize) {
+        auto* split = new QSplitter(orientation, this);
+        split->setObjectName(name);
+        split->setChildrenCollapsible(false);
+        split->addWidget(first);
+        split->addWidget(second);
+        split->setSizes({firstSize, secondSize});
+        RestoreSplitter(*split);
+        connect(split, &QSplitter::splitterMoved, this, [this, split] { SaveSplitter(*split); });
+        return split;
+    };
+    const int panelWidth = 4800 / kTwipsPerPixel + 24;
+    const int topHeight = 2000 / kTwipsPerPixel + 30;
+    QSplitter* top = splitter(Qt::Horizontal, QStringLiteral("splitPaletteCharacters"), fraPalette,
+                              m_characters->Frame(), kDesignWidth, kDesignWidth);
+    QSplitter* column = splitter(Qt::Vertical, QStringLiteral("splitTopTree"), top, fraConversation, topHeight,
+                                 kDesignHeight - topHeight);
+    column->setStretchFactor(0, 0);
+    column->setStretchFactor(1, 1);
+    m_frames = splitter(Qt::Horizontal, QStringLiteral("splitTreePanel"), column, fraEditObject,
+                        kDesignWidth - panelWidth, panelWidth);
+    m_frames->setStretchFactor(0, 1);
+    m_frames->setStretchFactor(1, 0);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(m_frames);
     setCentralWidget(central);
 
     tvConversation->installEventFilter(this);
@@ -364,8 +382,31 @@ QAction* frmMain::ToolButton(int number) const {
 
 bool frmMain::FramesShown() const { return fraConversation->isVisibleTo(this); }
 
-void frmMain::SetFramesShown(bool shown) {
-    for (QGroupBox* frame : {fraPalette, m_characters->Frame(), fraConversation, fraEditObject}) frame->setVisible(shown);
+// The frames go and come as one, so the splitters keep the author's sizes.
+void frmMain::SetFramesShown(bool shown) { m_frames->setVisible(shown); }
+
+namespace {
+QString SplitterSettingKey(const QSplitter& split) { return split.objectName() + QStringLiteral("Sizes"); }
+}  // namespace
+
+void frmMain::SaveSplitter(const QSplitter& split) {
+    QStringList sizes;
+    for (int size : split.sizes()) sizes << QString::number(size);
+    // Blanks apart: the settings file would read a comma as a list.
+    m_settings.Write(AppSettings::Settings, SplitterSettingKey(split), sizes.join(QLatin1Char(' ')));
+}
+
+void frmMain::RestoreSplitter(QSplitter& split) {
+    const QStringList stored =
+        m_settings.Read(AppSettings::Settings, SplitterSettingKey(split), QString()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QList<int> sizes;
+    for (const QString& text : stored) {
+        bool ok = false;
+        const int size = text.trimmed().toInt(&ok);
+        if (!ok || size <= 0) return;  // nothing stored, or not ours: keep the design
+        sizes << size;
+    }
+    if (sizes.size() == split.count()) split.setSizes(sizes);
 }
 
 void frmMain::SetDocumentState(bool open, bool playing) {
@@ -378,12 +419,14 @@ void frmMain::SetDocumentState(bool open, bool playing) {
     ToolButton(QStringLiteral("Stop"))->setEnabled(open && playing);
 }
 
-void frmMain::SetStatusText(const QString& text) { m_statusText->setText(text); }
-QString frmMain::StatusText() const { return m_statusText->text(); }
+void frmMain::SetStatusText(const QString& text) { m_statusText->SetFullText(text); }
+QString frmMain::StatusText() const { return m_statusText->FullText(); }
 
 // ---- Document life -------------------------------------------------------------
 
 void frmMain::ShowDocumentFrames(bool open) {
+    // What the status bar said was about the document that goes.
+    SetStatusText(QString());
     SetFramesShown(open);
     SetDocumentState(open);
 }
@@ -578,6 +621,17 @@ void frmMain::tvConversation_MouseUp(Qt::MouseButton button, const QPoint& globa
     });
 }
 
+void frmMain::tvConversation_RightPress(const QPoint& viewportPosition) {
+    Handle(4200000, "tvConversation_MouseDown", [&] {
+        const QString key = m_tree->HitTest(viewportPosition);
+        if (key.isEmpty() || key == m_tree->SelectedKey()) return;
+        tvConversation->setFocus();
+        m_tree->SetSelectedKey(key);
+        ClearOtherSelections();
+        LoadSelectedEditor();
+    });
+}
+
 void frmMain::tvConversation_NodeClick() {
     Handle(4100000, "tvConversation_NodeClick", [this] { ClearOtherSelections(); });
 }
@@ -602,8 +656,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched != tvConversation && watched != tvConversation->viewport()) return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        // A right click neither selects nor changes the panel.
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+        // A right click selects the node under the pointer and shows its panel,
+        // so the Edit menu that its release pops up acts on what was pointed at.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            if (watched == tvConversation->viewport())
+                tvConversation_RightPress(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
+        }
         break;
     case QEvent::MouseButtonRelease:
         if (watched == tvConversation->viewport()) {

@@ -15,6 +15,7 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QListWidget;
 class QToolBar;
 class QTreeWidget;
@@ -27,6 +28,7 @@ class DocumentSession;
 class DragController;
 class EditCommands;
 class EditorHost;
+class StatusLabel;
 class TreeImageList;
 class TreeWidgetAdapter;
 class frmIntro;
@@ -101,6 +103,8 @@ public:
     // Tree events.
     void tvConversation_MouseUp(Qt::MouseButton button, const QPoint& globalPosition = QPoint());
     void tvConversation_NodeClick();
+    // A right press selects the node under the pointer and shows its panel.
+    void tvConversation_RightPress(const QPoint& viewportPosition);
     void tvConversation_KeyDown(int key);
     void tvConversation_KeyUp(int key);
 
@@ -164,6 +168,9 @@ private:
     void BuildFrames();
     void BuildPalette();
     void SetFramesShown(bool shown);
+    // The splitters' sizes, kept in the settings.
+    void SaveSplitter(const QSplitter& split);
+    void RestoreSplitter(QSplitter& split);
     void SetDocumentState(bool open, bool playing = false);
     // The toolbar's Play and Stop buttons follow play mode.
     void SetPlaying(bool playing);
@@ -196,7 +203,8 @@ private:
     EditorHost* m_host = nullptr;
     QToolBar* tbToolBar = nullptr;
     QMenu* m_editMenu = nullptr;
-    QLabel* m_statusText = nullptr;
+    StatusLabel* m_statusText = nullptr;
+    QSplitter* m_frames = nullptr;  // every frame; hidden while no document is open
     std::map<QString, QAction*> m_menuActions;
     std::map<QString, QAction*> m_toolKeys;
     std::vector<QAction*> m_toolNumbers;  // index 0 is button 1

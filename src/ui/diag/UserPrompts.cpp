@@ -5,8 +5,12 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QUrl>
 
 namespace talvero {
@@ -35,9 +39,35 @@ PromptAnswer FromButton(int button, PromptButtons buttons) {
 }
 }  // namespace
 
+namespace {
+// Room a window manager's title bar takes beside the title: icon and buttons.
+constexpr int kTitleBarExtra = 160;
+
+// A message box sizes itself to a fixed width and wraps every longer line there,
+// which breaks lines that carry their own breaks raggedly, and sets no width for
+// its title. Its text label is therefore given the width of the longest line and
+// of the title, as far as the screen allows; only a line wider than that wraps.
+void FitMessageBoxText(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (const QString& line : text.split(lineBreak)) widest = std::max(widest, metrics.horizontalAdvance(line));
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int title = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 4 / 5 : 1000;
+    label->setMinimumWidth(std::min(std::max(widest + 8, title), limit));
+}
+}  // namespace
+
 PromptAnswer QtUserPrompts::Message(QWidget* parent, const PromptMessage& message) {
     QMessageBox box(parent);
     box.setWindowTitle(message.title);
+    // Messages carry names the author typed: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(message.text);
     switch (message.icon) {
     case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -55,6 +85,7 @@ PromptAnswer QtUserPrompts::Message(QWidget* parent, const PromptMessage& messag
         break;
     }
     box.setDefaultButton(ToButton(message.defaultAnswer));
+    FitMessageBoxText(box, message.text);
     return FromButton(box.exec(), message.buttons);
 }
 

@@ -13,12 +13,16 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace talvero {
 
 namespace {
 const char* kModule = "Vx_frmMain";
+// While a drag rests this close to an edge of the conversation tree, the tree scrolls.
+constexpr int kScrollMargin = 20;
+constexpr int kScrollInterval = 50;  // milliseconds
 }
 
 DragController::DragController(const PanelContext& context, QTreeWidget& palette, TreeWidgetAdapter& paletteTree,
@@ -29,6 +33,8 @@ DragController::DragController(const PanelContext& context, QTreeWidget& palette
         tree->viewport()->installEventFilter(this);
         tree->setDragEnabled(false);  // the drag is ours, not the view's
     }
+    m_scrollTimer.setInterval(kScrollInterval);
+    connect(&m_scrollTimer, &QTimer::timeout, this, [this] { AutoScroll(); });
 }
 
 DragController::~DragController() { HidePointer(); }
@@ -41,9 +47,8 @@ int DragController::ProcedureBase(QTreeWidget& tree, int paletteNumber, int conv
     return &tree == &m_paletteWidget ? paletteNumber : conversationNumber;
 }
 
-// Which tree, if any, lies under a point given in the source tree's viewport.
-QTreeWidget* DragController::TreeAt(QTreeWidget& source, const QPoint& position, QPoint* local) const {
-    const QPoint global = source.viewport()->mapToGlobal(position);
+// Which tree, if any, lies under a screen point.
+QTreeWidget* DragController::TreeAt(const QPoint& global, QPoint* local) const {
     for (QTreeWidget* tree : {&m_conversationWidget, &m_paletteWidget}) {
         if (!tree->isVisible()) continue;
         const QPoint inside = tree->viewport()->mapFromGlobal(global);
@@ -68,9 +73,11 @@ bool DragController::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        // A press on a node may become a drag: until then the selection stays on it.
+        const bool pressedOnNode = (mouse->buttons() & Qt::LeftButton) && !dragStartKey.isEmpty();
         MouseMove(*tree, mouse->buttons(), mouse->position().toPoint());
         // While dragging, the view must not select or scroll by itself.
-        return dragActive || m_refusedDragShown;
+        return pressedOnNode || dragActive || m_refusedDragShown;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -88,6 +95,7 @@ void DragController::MouseDown(QTreeWidget& tree, Qt::MouseButton button, const 
     RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, number, "MouseDown", [&] {
         if (button != Qt::LeftButton) return;
         dragStartKey = AdapterOf(tree).HitTest(position);
+        m_pressPosition = position;
         if (&tree == &m_paletteWidget && !dragStartKey.isEmpty()) m_palette.SetSelectedKey(dragStartKey);
     });
 }
@@ -95,23 +103,20 @@ void DragController::MouseDown(QTreeWidget& tree, Qt::MouseButton button, const 
 void DragController::MouseMove(QTreeWidget& tree, Qt::MouseButtons buttons, const QPoint& position) {
     const int number = ProcedureBase(tree, 3600000, 4300000);
     RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, number, "MouseMove", [&] {
+        m_pointerGlobal = tree.viewport()->mapToGlobal(position);
         if ((buttons & Qt::LeftButton) && !dragActive && !m_refusedDragShown) {
-            const QString key = AdapterOf(tree).HitTest(position);
-            if (!key.isEmpty() && key == dragStartKey) {
-                StartDrag(tree, key);
-            } else {
-                dragStartKey.clear();
+            if (dragStartKey.isEmpty()) {
                 m_ctx.window.SetStatusText(QString());
+                return;
             }
+            // A drag starts once the pointer has gone the platform's drag distance
+            // from the press, wherever it is then: it drags the node pressed.
+            if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance()) return;
+            StartDrag(tree, dragStartKey);
             return;
         }
         if ((buttons & Qt::LeftButton) && dragActive) {
-            QPoint local;
-            QTreeWidget* target = TreeAt(tree, position, &local);
-            if (target) {
-                RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3900000, 4500000), "DragOver",
-                           [&] { DragOver(*target, AdapterOf(*target).HitTest(local)); });
-            }
+            DragOverAt(m_pointerGlobal);
             return;
         }
         if (!(buttons & Qt::LeftButton) && dragActive) Reset();
@@ -122,7 +127,7 @@ void DragController::MouseUp(QTreeWidget& tree, Qt::MouseButton button, const QP
     if (button != Qt::LeftButton) return;
     if (!m_refusedDragShown && !dragActive) return;
     QPoint local;
-    QTreeWidget* target = m_refusedDragShown ? nullptr : TreeAt(tree, position, &local);
+    QTreeWidget* target = m_refusedDragShown ? nullptr : TreeAt(tree.viewport()->mapToGlobal(position), &local);
     if (target) {
         RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3800000, 4400000), "DragDrop",
                    [&] { Drop(*target); });
@@ -133,6 +138,36 @@ void DragController::MouseUp(QTreeWidget& tree, Qt::MouseButton button, const QP
     // The press may have selected another node, and a drop may have changed the
     // document: the panel shows the selected node, whatever the drag came to.
     m_ctx.window.ShowSelectedNodeEditor();
+}
+
+void DragController::DragOverAt(const QPoint& global) {
+    QPoint local;
+    QTreeWidget* target = TreeAt(global, &local);
+    if (!target) return;
+    RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3900000, 4500000), "DragOver",
+               [&] { DragOver(*target, AdapterOf(*target).HitTest(local)); });
+}
+
+void DragController::AutoScroll() {
+    if (!dragActive) return;
+    QWidget* viewport = m_conversationWidget.viewport();
+    const QPoint at = viewport->mapFromGlobal(m_pointerGlobal);
+    const QRect area = viewport->rect();
+    // The edge band reaches a little beyond the viewport, over the frame around it.
+    const bool besideColumn = at.x() >= -kScrollMargin && at.x() <= area.right() + kScrollMargin;
+    const bool besideRow = at.y() >= -kScrollMargin && at.y() <= area.bottom() + kScrollMargin;
+    auto step = [](QScrollBar* bar, int direction) {
+        const int before = bar->value();
+        bar->setValue(before + direction * bar->singleStep());
+        return bar->value() != before;
+    };
+    bool scrolled = false;
+    if (besideColumn && at.y() < area.top() + kScrollMargin) scrolled |= step(m_conversationWidget.verticalScrollBar(), -1);
+    else if (besideColumn && at.y() > area.bottom() - kScrollMargin) scrolled |= step(m_conversationWidget.verticalScrollBar(), 1);
+    if (besideRow && at.x() < area.left() + kScrollMargin) scrolled |= step(m_conversationWidget.horizontalScrollBar(), -1);
+    else if (besideRow && at.x() > area.right() - kScrollMargin) scrolled |= step(m_conversationWidget.horizontalScrollBar(), 1);
+    // Another node now lies under the resting pointer.
+    if (scrolled) DragOverAt(m_pointerGlobal);
 }
 
 void DragController::StartDrag(QTreeWidget& tree, const QString& key) {
@@ -147,6 +182,7 @@ void DragController::StartDrag(QTreeWidget& tree, const QString& key) {
     dragActive = true;
     dragKey = key;
     ShowNodePointer(tree, key);
+    m_scrollTimer.start();
 }
 
 void DragController::DragOver(QTreeWidget& target, const QString& key) {
@@ -154,6 +190,9 @@ void DragController::DragOver(QTreeWidget& target, const QString& key) {
     if (m_highlightTree && m_highlightTree != &target) AdapterOf(*m_highlightTree).SetDropHighlightKey(QString());
     m_highlightTree = &target;
     AdapterOf(target).SetDropHighlightKey(key);
+    // Over the conversation, the drop target is the one row marked: the palette
+    // entry the drag came from gives up its highlight.
+    if (&target == &m_conversationWidget && dragKey.startsWith(QLatin1Char('P'))) m_palette.SetSelectedKey(QString());
     if (key.isEmpty()) return;
     if (&target == &m_paletteWidget) {
         dropAllowed = false;
@@ -205,6 +244,7 @@ void DragController::Reset() {
     dragKey.clear();
     dropAllowed = false;
     m_refusedDragShown = false;
+    m_scrollTimer.stop();
     HidePointer();
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include "ui/editors/PanelContext.h"
 
@@ -37,16 +38,21 @@ public:
     // The pointer picture now shown: a verdict icon's name, "node" for the dragged
     // node's picture, or empty when no drag is shown.
     QString ShownPointer() const { return m_pointer; }
+    // One step of scrolling the conversation tree while a drag rests near one of
+    // its edges; a timer runs it for as long as the drag lasts.
+    void AutoScroll();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTreeWidget* TreeAt(QTreeWidget& source, const QPoint& position, QPoint* local) const;
+    QTreeWidget* TreeAt(const QPoint& global, QPoint* local) const;
     TreeWidgetAdapter& AdapterOf(QTreeWidget& tree) const;
     int ProcedureBase(QTreeWidget& tree, int paletteNumber, int conversationNumber) const;
     void StartDrag(QTreeWidget& tree, const QString& key);
     void DragOver(QTreeWidget& target, const QString& key);
+    // The drag over whichever tree lies under a screen point.
+    void DragOverAt(const QPoint& global);
     void Drop(QTreeWidget& target);
     void Reset();
     void ShowPointer(const QString& name);
@@ -62,6 +68,9 @@ private:
     QTreeWidget* m_highlightTree = nullptr;
     QString m_pointer;
     bool m_refusedDragShown = false;
+    QPoint m_pressPosition;  // where the left button went down, in the pressed tree's viewport
+    QPoint m_pointerGlobal;  // the pointer's last screen position
+    QTimer m_scrollTimer;
 };
 
 }  // namespace talvero

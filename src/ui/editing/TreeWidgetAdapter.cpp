@@ -168,7 +168,8 @@ void TreeWidgetAdapter::EnsureVisible(const QString& key) {
         return;
     }
     for (QTreeWidgetItem* a = item->parent(); a && !a->isExpanded(); a = a->parent()) a->setExpanded(true);
-    m_widget.scrollToItem(item);
+    // Through the view's own scrollTo, which a tree widget may refine.
+    m_widget.scrollTo(m_widget.indexFromItem(item));
 }
 
 void TreeWidgetAdapter::ExpandBranch(const QString& key) {

@@ -40,6 +40,7 @@ ctlConversEditor::ctlConversEditor(const PanelContext& context, QWidget* parent)
         nameRow->setSpacing(3);
         lblBackground = new QLabel(this);
         lblBackground->setObjectName(QStringLiteral("lblBackground"));
+        lblBackground->setTextFormat(Qt::PlainText);  // the name comes from the document
         lblBackground->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         lblBackground->setMargin(2);
         lblBackground->setMinimumHeight(txtName->sizeHint().height());

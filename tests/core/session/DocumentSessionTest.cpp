@@ -87,15 +87,75 @@ TEST_F(SessionFixture, RemoveObjectByKindOfNode) {
     for (const Case& c : {Case{tipShortcut, true}, Case{commentShortcut, true}, Case{owned, true}, Case{second, true},
                           Case{L(999), false}, Case{QString(), false}}) {
         SCOPED_TRACE(c.key.toStdString());
-        EXPECT_EQ(session.RemoveObject(c.key), c.removed);
+        EXPECT_EQ(session.RemoveObject(c.key).removed, c.removed);
         if (c.removed) EXPECT_FALSE(tree.Contains(c.key));
         ExpectConsistent();
     }
-    EXPECT_TRUE(session.RemoveObject(kRoot));
+    EXPECT_TRUE(session.RemoveObject(kRoot).removed);
     EXPECT_FALSE(tree.Contains(root));
     EXPECT_TRUE(tree.Contains(kRoot));
-    EXPECT_FALSE(session.RemoveObject(kRoot));  // nothing below the Conversation any more
+    EXPECT_FALSE(session.RemoveObject(kRoot).removed);  // nothing below the Conversation any more
     ExpectConsistent();
+}
+
+// Delete and Cut keep a branch that a shortcut elsewhere refers to, and say where
+// it went: below the response, or the removed comment itself.
+TEST_F(SessionFixture, RemovalAndCutReportTheBranchesTheyKeep) {
+    const QString expected =
+        QStringLiteral("Character Comment Owned was kept and moved under Character Comment Elsewhere, where a shortcut to it stood.");
+    struct Case {
+        const char* what;
+        bool cut;
+        QString (SessionFixture::*key);
+    };
+    for (const Case& c : {Case{"delete the response", false, &SessionFixture::first},
+                          Case{"cut the response", true, &SessionFixture::first},
+                          Case{"delete the comment", false, &SessionFixture::owned},
+                          Case{"cut the comment", true, &SessionFixture::owned}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ops.AddNodeNoduleShort(elsewhere, owned, 0, QString(), false, false);
+        const QString key = this->*c.key;
+        const DocumentSession::RemovalReport report = c.cut ? session.Cut(key) : session.RemoveObject(key);
+        EXPECT_TRUE(report.removed);
+        EXPECT_EQ(report.clipboardText.isEmpty(), !c.cut);
+        ASSERT_EQ(report.rescued.size(), 1u);
+        EXPECT_EQ(report.rescued[0].key, owned);
+        EXPECT_EQ(report.rescued[0].parentKey, elsewhere);
+        EXPECT_EQ(tree.ParentKey(owned), elsewhere);
+        EXPECT_EQ(report.statusText, expected);
+        ExpectConsistent();
+    }
+    // A tip kept at its shortcut's comment; a removal that keeps nothing says nothing.
+    SetUp();
+    const QString tip = ops.AddNodeAside(owned, BuildPaletteKey(TypeLetter::Aside), 0, QStringLiteral("Smile"));
+    ops.AddNodeAsideShort(elsewhere, tip, 0, QString());
+    const DocumentSession::RemovalReport report = session.RemoveObject(first);
+    ASSERT_EQ(report.rescued.size(), 1u);
+    EXPECT_EQ(report.rescued[0].key, tip);
+    EXPECT_EQ(report.statusText,
+              QStringLiteral("Coaching Tip Smile was kept and moved under Character Comment Elsewhere, where a shortcut to it stood."));
+    EXPECT_EQ(session.RemoveObject(second).statusText, QString());
+    ExpectConsistent();
+}
+
+TEST_F(SessionFixture, RemovalQuestionsNameWhatGoes) {
+    const QString q = QStringLiteral("Remove?");
+    const QString tip = ops.AddNodeAside(root, BuildPaletteKey(TypeLetter::Aside), 0, QStringLiteral("<b>Smile</b>"));
+    const QString tipShortcut = ops.AddNodeAsideShort(elsewhere, tip, 0, QString());
+    struct Case {
+        QString key;
+        QString question;
+    };
+    for (const Case& c : {Case{owned, QStringLiteral("Remove?\n\nCharacter Comment Owned")},
+                          Case{first, QStringLiteral("Remove?\n\nLearner Response Yes")},
+                          Case{tipShortcut, QStringLiteral("Remove?\n\nCoaching Tip Shortcut <b>Smile</b>")},
+                          // The Conversation node removes its root comment.
+                          Case{kRoot, QStringLiteral("Remove?\n\nCharacter Comment Greeting")}}) {
+        EXPECT_EQ(session.RemovalQuestion(q, c.key), c.question) << c.key.toStdString();
+    }
+    session.RemoveObject(root);
+    EXPECT_EQ(session.RemovalQuestion(q, kRoot), QStringLiteral("Remove?\n\nConversation <Conversation Title>"));
 }
 
 TEST_F(SessionFixture, EndpointMarksTheCommentAndItsShortcuts) {

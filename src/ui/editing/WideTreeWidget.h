@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace talvero {
+
+// The conversation tree's widget. Deep branches indent beyond any width, so the
+// one column is as wide as the widest row in view (never narrower than the view)
+// and the tree scrolls sideways. Measuring only the rows in view keeps this cheap
+// however large the conversation is. Scrolling a node into view brings its own
+// picture and text into view, where the plain widget would show the column's
+// left edge.
+class WideTreeWidget : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit WideTreeWidget(QWidget* parent = nullptr);
+    ~WideTreeWidget() override;
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Sets the column's width from the rows now in view.
+    void FitColumnToVisibleRows();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ScheduleFit() { m_fit.start(); }
+    void ShowSideways(const QModelIndex& index);
+
+    QTimer m_fit;  // one fit after a burst of changes
+};
+
+}  // namespace talvero
