@@ -6,6 +6,7 @@
 #include "ui/app/EditCommands.h"
 #include "ui/app/frmMain.h"
 #include "ui/app/frmOptions.h"
+#include "ui/app/StartUpArguments.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "ui/editors/EditorHost.h"
 #include "ui/editors/ctlNodeEditor.h"
@@ -750,7 +751,7 @@ TEST(MainWindowDocument, RecentDocumentsOpenThroughTheSaveQuestion) {
     // A document that has gone gives the damaged-file message and leaves the list.
     QFile::remove(saved.at(1));
     t.prompts.messages.clear();
-    t.w->Documents().OpenRecent(saved.at(1));
+    t.w->Documents().OpenDocumentAt(saved.at(1));
     ASSERT_EQ(t.prompts.messages.size(), 1u);
     EXPECT_EQ(t.prompts.Last().text,
               QStringLiteral("The file that you are attempting to load has been corrupted and will not load."));
@@ -970,4 +971,51 @@ TEST(MainWindowDocument, ADocumentWithoutANameOpensUnderTheProgramsCaption) {
     other.w->mnuFileOpen_Click();
     ASSERT_TRUE(other.w->FramesShown());
     EXPECT_EQ(other.w->Caption(), QStringLiteral("Halvard Systems - Talvero"));
+}
+
+// ---- Opening a document given on the command line ---------------------------------
+
+TEST(MainWindowStartUp, TheDocumentArgumentIsTheFirstThatIsNotAnOption) {
+    struct Case {
+        QStringList arguments;
+        QString document;
+    };
+    const QString cwd = QStringLiteral("/home/dana/talks");
+    for (const Case& c : {Case{{QStringLiteral("talvero")}, QString()},
+                          Case{{QStringLiteral("talvero"), QStringLiteral("Sales.cvd")}, QStringLiteral("/home/dana/talks/Sales.cvd")},
+                          Case{{QStringLiteral("talvero"), QStringLiteral("-x"), QStringLiteral("../a b.cvd")},
+                               QStringLiteral("/home/dana/a b.cvd")},
+                          Case{{QStringLiteral("talvero"), QStringLiteral("/tmp/x.cvd"), QStringLiteral("y.cvd")}, QStringLiteral("/tmp/x.cvd")},
+                          Case{{QStringLiteral("talvero"), QStringLiteral("file:///tmp/Q%26A.cvd")}, QStringLiteral("/tmp/Q&A.cvd")}}) {
+        EXPECT_EQ(DocumentArgument(c.arguments, cwd), c.document) << c.arguments.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST(MainWindowStartUp, ADocumentGivenAtStartUpOpensInsteadOfTheIntro) {
+    Window saved;
+    saved.New();
+    saved.Add(kRootKey, TypeLetter::Nodule);
+    saved.prompts.saveNames = {saved.Path(QStringLiteral("Given"))};
+    saved.w->mnuFileSaveAs_Click();
+    ASSERT_TRUE(QFile::exists(saved.Path(QStringLiteral("Given.cvd"))));
+
+    Window t;
+    t.w->ShowAtStartUp(saved.Path(QStringLiteral("Given.cvd")));
+    EXPECT_FALSE(t.w->Intro()->isVisible());
+    EXPECT_TRUE(t.w->isEnabled());
+    EXPECT_TRUE(t.w->FramesShown());
+    EXPECT_EQ(t.w->Tree().Count(), 2);
+    EXPECT_EQ(t.w->Document().FileName, QStringLiteral("Given"));
+
+    // A damaged or missing file: the damaged-file message over an empty window.
+    for (const QString& name : {QStringLiteral("missing.cvd"), QStringLiteral("notes.txt")}) {
+        Window other;
+        other.prompts.messages.clear();  // the notice about the template folder
+        other.w->ShowAtStartUp(other.Path(name));
+        ASSERT_EQ(other.prompts.messages.size(), 1u);
+        EXPECT_EQ(other.prompts.Last().text,
+                  QStringLiteral("The file that you are attempting to load has been corrupted and will not load."));
+        EXPECT_FALSE(other.w->FramesShown());
+        EXPECT_FALSE(other.w->Intro()->isVisible());
+    }
 }

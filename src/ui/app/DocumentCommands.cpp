@@ -87,7 +87,7 @@ void DocumentCommands::mnuFileOpen_Click() {
     });
 }
 
-void DocumentCommands::OpenRecent(const QString& path) {
+void DocumentCommands::OpenDocumentAt(const QString& path) {
     Handle(700000, "mnuFileOpen_Click", [this, path] { OpenPath(path); });
 }
 
@@ -116,7 +116,7 @@ void DocumentCommands::FillRecentMenu(QMenu& menu) {
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* entry = menu.addAction(QStringLiteral("&%1 %2").arg(++number).arg(shown));
         entry->setData(path);
-        QObject::connect(entry, &QAction::triggered, &menu, [this, path] { OpenRecent(path); });
+        QObject::connect(entry, &QAction::triggered, &menu, [this, path] { OpenDocumentAt(path); });
     }
     if (recent.isEmpty()) menu.addAction(QStringLiteral("(none)"))->setEnabled(false);
 }

@@ -35,8 +35,9 @@ public:
     void mnuFileClose_Click();
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
-    // Opens a document of the Recent list, the way Open does after its dialog.
-    void OpenRecent(const QString& path);
+    // Opens the document at a path (a Recent entry, the command line), the way Open
+    // does after its dialog.
+    void OpenDocumentAt(const QString& path);
     // Fills the Recent menu: one entry per recent document, the latest first.
     void FillRecentMenu(QMenu& menu);
 

@@ -351,13 +351,18 @@ void frmMain::BuildPalette() {
     tvPalette->expandAll();
 }
 
-void frmMain::ShowAtStartUp() {
+void frmMain::ShowAtStartUp(const QString& documentPath) {
     if (QScreen* screen = QApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
     show();
+    if (!documentPath.isEmpty()) {
+        // A damaged or missing file gives the damaged-file message over an empty window.
+        m_documents->OpenDocumentAt(documentPath);
+        return;
+    }
     if (m_settings.ReadNumber(AppSettings::StartUp, QStringLiteral("SHOWINTRO"), 1) == 1) {
         setEnabled(false);
         m_intro->ShowIntro();

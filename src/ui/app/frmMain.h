@@ -49,8 +49,9 @@ public:
     frmMain(UserPrompts& prompts, AppSettings& settings, const QString& programFolder, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Shows the window centred and, when the settings ask for it, the intro dialog.
-    void ShowAtStartUp();
+    // Shows the window centred, then opens the document given on the command line
+    // or, without one and when the settings ask for it, shows the intro dialog.
+    void ShowAtStartUp(const QString& documentPath = QString());
 
     DocumentSession& Session() { return *m_session; }
     ConversationDocument& Document();

@@ -1,4 +1,5 @@
 #include "ui/app/AppSettings.h"
+#include "ui/app/StartUpArguments.h"
 #include "ui/app/frmMain.h"
 #include "ui/diag/UserPrompts.h"
 
@@ -15,6 +16,6 @@ int main(int argc, char* argv[]) {
     const QString programFolder = QDir(QApplication::applicationDirPath()).absolutePath() + QDir::separator();
     talvero::frmMain window(prompts, settings, programFolder);
     if (window.ErrorOccurred) return 1;
-    window.ShowAtStartUp();
+    window.ShowAtStartUp(talvero::DocumentArgument(QApplication::arguments(), QDir::currentPath()));
     return app.exec();
 }
