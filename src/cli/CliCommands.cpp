@@ -4,6 +4,7 @@
 #include "CliDocument.h"
 #include "CliPlay.h"
 #include "CliSearch.h"
+#include "CliWizard.h"
 #include "core/diag/TalveroError.h"
 #include "core/model/ConversationId.h"
 #include "core/file/DocumentFile.h"
@@ -103,6 +104,8 @@ const CommandSpec kCommands[] = {
     {"search", "FILE [--name TEXT] [--text TEXT] [--types LETTERS]",
      "Find comments, responses and their shortcuts by name or text.", 1, false, "name text types",
      RunSearch},
+    {"wizard", "ANSWERS.json -o OUT.cvd",
+     "Generate a conversation or quiz from the wizard's answers.", 1, true, "", RunWizard},
     {"help", "", "Show this text.", 0, false, "", RunHelp},
 };
 
@@ -204,7 +207,7 @@ QString HelpText() {
     text += QStringLiteral(
         "\n"
         "Options:\n"
-        "  -o, --output FILE   the file that encode writes\n"
+        "  -o, --output FILE   the file that encode or wizard writes\n"
         "  --from KEY          play: start at the comment of this tree node (CN00000012)\n"
         "  --choose LIST       play: the responses to say, by their 1-based positions\n"
         "                      among those offered, comma-separated (2,1,3)\n"
@@ -213,6 +216,11 @@ QString HelpText() {
         "  --types LETTERS     search: only these types: N comments, O comment shortcuts,\n"
         "                      L responses, T response shortcuts (NL); all without it\n"
         "  -h, --help          show this text, or a command's usage line\n"
+        "\n"
+        "wizard reads a JSON object: \"kind\" (\"Simulated Conversation\" or \"Quiz\n"
+        "Interaction\"), \"characters\" (1 to 4 names), \"introduction\" (left out for\n"
+        "none); for a quiz \"questions\" (1 to 10), \"question\", \"responses\" and\n"
+        "\"feedback\" (1 to 5 texts each); for a conversation \"opening\" and \"responses\".\n"
         "\n"
         "Exit status: 0 on success, 1 when a file will not load or cannot be written,\n"
         "2 when the command line is wrong (for play also a response that is not\n"

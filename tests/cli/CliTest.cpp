@@ -215,7 +215,8 @@ TEST_F(CliTest, HelpListsEveryCommandOnStandardOutput) {
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
         for (const char* command :
              {"decode FILE.cvd", "encode IN -o OUT.cvd", "tree FILE", "play FILE [--from KEY] [--choose LIST]",
-              "check FILE", "search FILE [--name TEXT] [--text TEXT] [--types LETTERS]", "help"})
+              "check FILE", "search FILE [--name TEXT] [--text TEXT] [--types LETTERS]",
+              "wizard ANSWERS.json -o OUT.cvd", "help"})
             EXPECT_TRUE(run.out.contains(command)) << command << " missing from:\n" << run.out.toStdString();
     }
 }
@@ -262,6 +263,7 @@ TEST_F(CliTest, WrongCommandLinesExitWithUsageAndWriteNothing) {
         {QStringLiteral("search"), in, QStringLiteral("--types"), QStringLiteral("X")},
         {QStringLiteral("search"), in, QStringLiteral("--types=NS")},
         {QStringLiteral("search"), in, QStringLiteral("--text=a"), QStringLiteral("--text=b")},
+        {QStringLiteral("wizard"), in},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -846,3 +848,69 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CliDamagedTest, ::testing::ValuesIn(DamagedCase
                          [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// wizard
+
+TEST_F(CliTest, WizardWritesTheGeneratedQuiz) {
+    const QString answers = Path(QStringLiteral("answers.json"));
+    WriteBytes(answers, R"({"kind": "Quiz Interaction", "characters": ["Host", ""], "introduction": "Hello",
+                           "questions": 2, "question": "Pick one", "responses": ["A", "B"],
+                           "feedback": ["Yes", "No"]})");
+    const QString out = Path(QStringLiteral("quiz.cvd"));
+    const CliRun run = RunCli({QStringLiteral("wizard"), answers, QStringLiteral("-o"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.isEmpty());
+
+    const CliRun tree = RunCli({QStringLiteral("tree"), out});
+    ASSERT_EQ(tree.exitCode, 0) << tree.err.toStdString();
+    EXPECT_EQ(tree.out.toStdString(),
+              "CC00000000 [conversation] Conversation\n"
+              "  CN00000003 [nodule] Pick one\n"
+              "    CL00000004 [alternative] A\n"
+              "      CN00000005 [nodule] Yes\n"
+              "        CL00000006 [alternative] Next question please.\n"
+              "          CN00000010 [nodule] Question 2\n"
+              "            CL00000012 [alternative] Response 1\n"
+              "              CN00000013 [noduleConclusion] Feedback for Response 1\n"
+              "            CL00000014 [alternative] Response 2\n"
+              "              CN00000015 [noduleConclusion] Feedback for Response 2\n"
+              "    CL00000007 [alternative] B\n"
+              "      CN00000008 [nodule] No\n"
+              "        CL00000009 [alternative] Next question please.\n"
+              "          CO00000011 [noduleShortCut] Shortcut to...Question 2\n");
+    const QByteArray xml = RunCli({QStringLiteral("decode"), out}).out;
+    EXPECT_TRUE(xml.contains(R"(<agent objectID="2" txtName="New Character 2")")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(R"(conversationName="&lt;Conversation Title&gt;" conversationIntro="Hello")"))
+        << xml.toStdString();
+}
+
+TEST_F(CliTest, WizardRefusesAnswersThatDoNotFitAndWritesNothing) {
+    const char* const cases[] = {
+        "not json",
+        "[]",
+        R"({"kind": "Debate", "characters": ["A"], "opening": "Hi", "responses": ["R"]})",
+        R"({"kind": "Simulated Conversation", "characters": ["A"], "opening": "Hi", "responses": ["R"], "feedback": []})",
+        R"({"kind": "Simulated Conversation", "characters": ["A"], "opening": "Hi", "responses": [1]})",
+        R"({"kind": "Simulated Conversation", "characters": [], "opening": "Hi", "responses": ["R"]})",
+        R"({"kind": "Simulated Conversation", "characters": ["A"], "opening": "Hi", "responses": ["1","2","3","4","5","6"]})",
+        R"({"kind": "Quiz Interaction", "characters": ["A"], "questions": 11, "question": "Q", "responses": ["R"], "feedback": ["F"]})",
+        R"({"kind": "Quiz Interaction", "characters": ["A"], "questions": 1.5, "question": "Q", "responses": ["R"], "feedback": ["F"]})",
+        R"({"kind": "Quiz Interaction", "characters": ["A"], "questions": 2, "question": "Q", "responses": ["R", "S"], "feedback": ["F"]})",
+    };
+    const QString answers = Path(QStringLiteral("answers.json"));
+    const QString out = Path(QStringLiteral("out.cvd"));
+    for (const char* json : cases) {
+        SCOPED_TRACE(json);
+        WriteBytes(answers, json);
+        const CliRun run = RunCli({QStringLiteral("wizard"), answers, QStringLiteral("-o"), out});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith("wizard answers: ")) << run.err.toStdString();
+        EXPECT_EQ(Listing(), "answers.json");
+    }
+    const CliRun missing = RunCli({QStringLiteral("wizard"), Path(QStringLiteral("none.json")), QStringLiteral("-o"), out});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.startsWith("wizard answers: cannot read")) << missing.err.toStdString();
+}
