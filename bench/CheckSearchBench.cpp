@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SizedBenchmarks.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -107,21 +109,14 @@ SearchCriteria Criteria(const char* name, const char* text) {
     return c;
 }
 
+using talvero::bench::BenchSize;
+using talvero::bench::RegisterSized;
+
 struct Registration {
     Registration() {
-        struct Size {
-            int objects;
-            const char* label;
-            int iterations;
-        };
-        for (const Size& s : {Size{10000, "10k", 200}, Size{100000, "100k", 20}}) {
+        for (const BenchSize& s : {BenchSize{10000, "10k", 200}, BenchSize{100000, "100k", 20}}) {
             const int n = s.objects;
-            auto add = [&](const char* name, std::function<void(benchmark::State&)> fn) {
-                benchmark::RegisterBenchmark((std::string(name) + "/" + s.label).c_str(), std::move(fn))
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime()
-                    ->Iterations(s.iterations);
-            };
+            auto add = [&](const char* name, std::function<void(benchmark::State&)> fn) { RegisterSized(name, s, std::move(fn)); };
             add("Check", [n](benchmark::State& st) { Check(st, n, false); });
             add("CheckEverything", [n](benchmark::State& st) { Check(st, n, true); });
             add("SearchName", [n](benchmark::State& st) { Search(st, n, Criteria("Step", "")); });

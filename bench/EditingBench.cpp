@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SizedBenchmarks.h"
+
 #include <QByteArray>
 
 #include <chrono>
@@ -105,21 +107,14 @@ void PasteForeignShortcuts(benchmark::State& state, int shortcuts) {
         });
 }
 
+using talvero::bench::BenchSize;
+using talvero::bench::RegisterSized;
+
 struct Registration {
     Registration() {
-        struct Size {
-            int objects;
-            const char* label;
-            int iterations;
-        };
-        for (const Size& s : {Size{10000, "10k", 5}, Size{100000, "100k", 2}}) {
+        for (const BenchSize& s : {BenchSize{10000, "10k", 5}, BenchSize{100000, "100k", 2}}) {
             const int n = s.objects;
-            auto add = [&](const char* name, std::function<void(benchmark::State&)> fn) {
-                benchmark::RegisterBenchmark((std::string(name) + "/" + s.label).c_str(), std::move(fn))
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime()
-                    ->Iterations(s.iterations);
-            };
+            auto add = [&](const char* name, std::function<void(benchmark::State&)> fn) { RegisterSized(name, s, std::move(fn)); };
             // What stays after each removal: the root comment and its first response,
             // and for the wide rescue every rescued branch with the chain it went to.
             const int levels = n / kObjectsPerLoopLevel, branches = n / kObjectsPerRescueBranch;
