@@ -1,12 +1,13 @@
 // Filling the warnings log window with the warnings of the generated documents
 // of about 10,000 and 100,000 objects, on the offscreen platform. Each
-// iteration is what holds the window: the check, the three lists and captions
-// refilled, and the events that follow (layout and painting of the shown log).
+// iteration is what holds the window: the three lists and captions refilled and
+// the events that follow (layout and painting of the shown log); with
+// LogCheckAndFill the check before them too, as a refresh of the log runs it.
 //
-//   talvero_ui_bench --benchmark_filter=LogFill
+//   talvero_ui_bench --benchmark_filter=Log
 //
-// LogFill            the generated document (a few percent of its objects incomplete).
-// LogFillEverything  every comment, response and tip stripped of its text and
+// .../10k, .../100k  the generated document (a few percent of its objects incomplete).
+// ...Everything      every comment, response and tip stripped of its text and
 //                    Character: the most entries a document of that size gives.
 
 #include "ConversationGenerator.h"
@@ -76,15 +77,18 @@ frmLog& ShownLog() {
     return *window.Log();
 }
 
-void Fill(benchmark::State& state, int target, bool stripped) {
+// withCheck: the check is timed too, as the log's refresh runs it; otherwise
+// only the lists and captions filled with its outcome.
+void Fill(benchmark::State& state, int target, bool stripped, bool withCheck) {
     const ConversationDocument& doc = Generated(target, stripped);
     frmLog& log = ShownLog();
+    const CheckResult checked = CheckConversation(doc);
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         log.ShowWarnings(CheckResult{});
         QApplication::processEvents();
         const auto start = Clock::now();
-        const CheckResult result = CheckConversation(doc);
+        const CheckResult result = withCheck ? CheckConversation(doc) : checked;
         log.ShowWarnings(result);
         QApplication::processEvents();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -96,13 +100,17 @@ struct Registration {
     Registration() {
         for (const auto& [objects, label] : {std::pair{10000, "10k"}, std::pair{100000, "100k"}}) {
             const int n = objects;
-            for (const bool stripped : {false, true}) {
-                const std::string name = std::string(stripped ? "LogFillEverything/" : "LogFill/") + label;
-                benchmark::RegisterBenchmark(name.c_str(), [n, stripped](benchmark::State& st) { Fill(st, n, stripped); })
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime()
-                    ->Iterations(20);
-            }
+            for (const bool stripped : {false, true})
+                for (const bool withCheck : {true, false}) {
+                    const std::string name = std::string(withCheck ? "LogCheckAndFill" : "LogFill") +
+                                             (stripped ? "Everything/" : "/") + label;
+                    benchmark::RegisterBenchmark(name.c_str(), [n, stripped, withCheck](benchmark::State& st) {
+                        Fill(st, n, stripped, withCheck);
+                    })
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime()
+                        ->Iterations(20);
+                }
         }
     }
 } registration;

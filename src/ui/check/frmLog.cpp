@@ -35,7 +35,7 @@ constexpr int TipDoubleClick = 900000;
 QVector<ObjectListModel::Entry> Entries(const QVector<Warning>& warnings) {
     QVector<ObjectListModel::Entry> entries;
     entries.reserve(warnings.size());
-    for (const Warning& w : warnings) entries.push_back({w.text, WarningKey(w), QString()});
+    for (const Warning& w : warnings) entries.push_back({w.text, w.typeLetter, w.objectID, QString()});
     return entries;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/editing/ObjectListModel.h"
 
+#include "core/model/Keys.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "ui/editors/PanelContext.h"
 
@@ -29,7 +30,8 @@ void ObjectListModel::SetEntries(QVector<Entry> entries) {
 }
 
 QString ObjectListModel::Key(int row) const {
-    return row >= 0 && row < m_entries.size() ? m_entries[row].key : QString();
+    if (row < 0 || row >= m_entries.size()) return QString();
+    return BuildConversationKey(m_entries[row].typeLetter, m_entries[row].objectID);
 }
 
 int ObjectListModel::rowCount(const QModelIndex& parent) const {

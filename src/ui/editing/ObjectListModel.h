@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QChar>
 #include <QColor>
 #include <QString>
 #include <QVector>
@@ -18,8 +19,9 @@ public:
     // An entry shows on one line: line breaks in its text show as blanks.
     struct Entry {
         QString text;
-        QString key;      // the object's tree key (CN00000012)
-        QString toolTip;  // empty: none
+        QChar typeLetter;  // with objectID, the object's tree key (CN00000012)
+        int objectID = 0;
+        QString toolTip;   // empty: none
     };
 
     explicit ObjectListModel(const QColor& textColor, QObject* parent = nullptr);
@@ -27,7 +29,8 @@ public:
     void SetEntries(QVector<Entry> entries);
     void Clear() { SetEntries({}); }
     const QVector<Entry>& Entries() const { return m_entries; }
-    // The key of the entry at row, or an empty key for no entry.
+    // The tree key of the entry at row, or an empty key for no entry. Keys are
+    // made when asked for, so filling a long list formats none.
     QString Key(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

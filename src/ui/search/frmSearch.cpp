@@ -219,7 +219,7 @@ void frmSearch::cmdSearch_Click() {
         const QVector<SearchResult> found = SearchObjects(m_ctx.session.Document(), criteria);
         QVector<ObjectListModel::Entry> entries;
         entries.reserve(found.size());
-        for (const SearchResult& r : found) entries.push_back({r.listedName, ResultKey(r), r.fullName});
+        for (const SearchResult& r : found) entries.push_back({r.listedName, r.typeLetter, r.objectID, r.fullName});
         m_results->SetEntries(std::move(entries));
         ShowResults(!found.isEmpty());
     });
