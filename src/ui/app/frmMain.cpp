@@ -4,6 +4,8 @@
 #include "ui/app/CharacterListView.h"
 #include "ui/app/EditCommands.h"
 #include "ui/play/frmTranscript.h"
+#include "ui/check/frmLog.h"
+#include "ui/search/frmSearch.h"
 
 #include "ui/app/AppSettings.h"
 #include "ui/app/StatusLabel.h"
@@ -122,6 +124,8 @@ void frmMain::Form_Load() {
                                                          [this] { mnuFileOpen_Click(); }});
     m_intro->setWindowIcon(windowIcon());
     m_transcript = new frmTranscript(this);
+    m_log = new frmLog(*m_context);
+    m_search = new frmSearch(*m_context);
 
     m_session->SetViews(this);
     m_drag = new DragController(*m_context, *tvPalette, *m_palette, *tvConversation, *m_tree);
@@ -466,8 +470,16 @@ void frmMain::ShowConversationNode(bool highlighted) {
 
 void frmMain::mnuFileWizard_Click() { Handle(900000, "mnuFileWizard_Click", [] {}); }
 void frmMain::mnuFilePublish_Click() { Handle(1000000, "mnuFilePublish_Click", [] {}); }
-void frmMain::mnuFileSearch_Click() { Handle(1100000, "mnuFileSearch_Click", [] {}); }
-void frmMain::mnuViewLog_Click() { Handle(2000000, "mnuViewLog_Click", [] {}); }
+void frmMain::mnuFileSearch_Click() { Handle(1100000, "mnuFileSearch_Click", [this] { m_search->ShowSearch(); }); }
+
+void frmMain::mnuViewLog_Click() {
+    Handle(2000000, "mnuViewLog_Click", [this] {
+        m_log->CheckConversation();
+        m_log->show();
+        m_log->raise();
+        m_log->activateWindow();
+    });
+}
 void frmMain::mnuControlPlay_Click() {
     Handle(2200000, "mnuControlPlay_Click", [this] {
         if (m_tree->Count() <= 1) {
@@ -571,6 +583,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
         m_settings.Sync();
     }
     if (m_intro) m_intro->close();
+    if (m_log) m_log->close();
+    if (m_search) m_search->close();
     event->accept();
 }
 

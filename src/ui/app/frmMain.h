@@ -32,6 +32,8 @@ class StatusLabel;
 class TreeImageList;
 class TreeWidgetAdapter;
 class frmIntro;
+class frmLog;
+class frmSearch;
 class frmTranscript;
 
 // The program's one main window: its frames, menus, toolbar and status bar. It
@@ -66,6 +68,8 @@ public:
     EditorHost& Host() const { return *m_host; }
     frmIntro* Intro() const { return m_intro; }
     frmTranscript* Transcript() const { return m_transcript; }
+    frmLog* Log() const { return m_log; }
+    frmSearch* Search() const { return m_search; }
     DragController& Drag() const { return *m_drag; }
     NamePreferences& Names() { return m_names; }
     const PanelContext& Context() const { return *m_context; }
@@ -211,6 +215,8 @@ private:
     std::vector<QAction*> m_toolNumbers;  // index 0 is button 1
     frmIntro* m_intro = nullptr;
     frmTranscript* m_transcript = nullptr;
+    frmLog* m_log = nullptr;
+    frmSearch* m_search = nullptr;
     DragController* m_drag = nullptr;
     bool m_closing = false;
 };

@@ -26,6 +26,8 @@ public:
 namespace ModuleBase {
 constexpr int frmMain = 10000000;
 constexpr int frmBackground = 20000000;
+// The search window has no module of the report's own; its handlers report here.
+constexpr int frmSearch = 40000000;
 constexpr int frmIntro = 50000000;
 constexpr int frmLog = 60000000;
 constexpr int frmOptions = 70000000;

@@ -33,6 +33,10 @@ public:
     // The panel's field that has the keyboard focus (the Edit menu acts on it).
     QWidget* ActiveControl() const;
 
+    // Texts travel between the document (line breaks as CR LF) and the fields (LF).
+    static QString ToFieldText(const QString& text);
+    static QString FromFieldText(const QString& text);
+
 protected:
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work) {
@@ -66,9 +70,6 @@ protected:
     QPixmap Picture(const QString& prefix, int id) const;
     // Shows a picture when its file exists; otherwise keeps what the label shows.
     void ShowPicture(QLabel* label, const QString& prefix, int id) const;
-    // Texts travel between the document (line breaks as CR LF) and the fields (LF).
-    static QString ToFieldText(const QString& text);
-    static QString FromFieldText(const QString& text);
     // The built-in picture of a panel whose picture file is missing.
     static QPixmap BuiltInPicture(const QSize& size);
 
