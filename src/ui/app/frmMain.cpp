@@ -4,6 +4,7 @@
 #include "ui/app/CharacterListView.h"
 #include "ui/app/EditCommands.h"
 #include "ui/play/frmTranscript.h"
+#include "ui/wizard/frmWizard.h"
 
 #include "ui/app/AppSettings.h"
 #include "ui/app/StatusLabel.h"
@@ -122,6 +123,8 @@ void frmMain::Form_Load() {
                                                          [this] { mnuFileOpen_Click(); }});
     m_intro->setWindowIcon(windowIcon());
     m_transcript = new frmTranscript(this);
+    m_wizard = new frmWizard(*m_context, *m_documents, *this);
+    m_wizard->setWindowIcon(windowIcon());
 
     m_session->SetViews(this);
     m_drag = new DragController(*m_context, *tvPalette, *m_palette, *tvConversation, *m_tree);
@@ -464,7 +467,9 @@ void frmMain::ShowConversationNode(bool highlighted) {
     tvConversation_MouseUp(Qt::LeftButton);
 }
 
-void frmMain::mnuFileWizard_Click() { Handle(900000, "mnuFileWizard_Click", [] {}); }
+void frmMain::mnuFileWizard_Click() {
+    Handle(900000, "mnuFileWizard_Click", [this] { m_wizard->ShowWizard(); });
+}
 void frmMain::mnuFilePublish_Click() { Handle(1000000, "mnuFilePublish_Click", [] {}); }
 void frmMain::mnuFileSearch_Click() { Handle(1100000, "mnuFileSearch_Click", [] {}); }
 void frmMain::mnuViewLog_Click() { Handle(2000000, "mnuViewLog_Click", [] {}); }

@@ -33,6 +33,7 @@ class TreeImageList;
 class TreeWidgetAdapter;
 class frmIntro;
 class frmTranscript;
+class frmWizard;
 
 // The program's one main window: its frames, menus, toolbar and status bar. It
 // owns the open document's session and hands each command to the room that
@@ -66,6 +67,7 @@ public:
     EditorHost& Host() const { return *m_host; }
     frmIntro* Intro() const { return m_intro; }
     frmTranscript* Transcript() const { return m_transcript; }
+    frmWizard* Wizard() const { return m_wizard; }
     DragController& Drag() const { return *m_drag; }
     NamePreferences& Names() { return m_names; }
     const PanelContext& Context() const { return *m_context; }
@@ -211,6 +213,7 @@ private:
     std::vector<QAction*> m_toolNumbers;  // index 0 is button 1
     frmIntro* m_intro = nullptr;
     frmTranscript* m_transcript = nullptr;
+    frmWizard* m_wizard = nullptr;
     DragController* m_drag = nullptr;
     bool m_closing = false;
 };
