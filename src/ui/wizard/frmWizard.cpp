@@ -53,6 +53,7 @@ void FillCountList(QComboBox* list, int most) {
 
 // A list and the label before it on one line, the rest of the line empty.
 QHBoxLayout* ListRow(QLabel* label, QComboBox* list) {
+    label->setWordWrap(false);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(list);
@@ -134,7 +135,13 @@ QWidget* frmWizard::NewPanel(int step, const QString& heading) {
     lblHeading[step]->setFont(font);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lblHeading[step]);
+    // The heading leaves room for the logo in the top right corner.
+    auto* headingRow = new QHBoxLayout;
+    lblHeading[step]->setMinimumHeight(kLogoSize.height());
+    lblHeading[step]->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    headingRow->addWidget(lblHeading[step], 1);
+    headingRow->addSpacing(kLogoSize.width() + 4);
+    layout->addLayout(headingRow);
     auto* rule = new QFrame(panel);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
@@ -343,16 +350,12 @@ void frmWizard::BuildPanels() {
     imgStep->setFixedSize(kStepPictureSize);
     imgLogo = new QLabel(this);
     imgLogo->setFixedSize(kLogoSize);
-    auto* right = new QVBoxLayout;
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    top->addWidget(imgLogo);
-    right->addLayout(top);
-    right->addWidget(fraSteps, 1);
-    auto* body = new QHBoxLayout;
-    body->setSpacing(14);
-    body->addWidget(imgStep, 0, Qt::AlignTop);
-    body->addLayout(right, 1);
+    // The logo sits over the pages' top right corner, beside their headings.
+    auto* body = new QGridLayout;
+    body->setHorizontalSpacing(14);
+    body->addWidget(imgStep, 0, 0, Qt::AlignTop);
+    body->addWidget(fraSteps, 0, 1);
+    body->addWidget(imgLogo, 0, 1, Qt::AlignTop | Qt::AlignRight);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
@@ -360,7 +363,8 @@ void frmWizard::BuildPanels() {
     layout->addLayout(body, 1);
     layout->addWidget(rule);
     layout->addLayout(buttons);
-    fraSteps->setFixedSize(380, kStepPictureSize.height() - kLogoSize.height() - 6);
+    fraSteps->setFixedSize(400, kStepPictureSize.height());
+    imgLogo->raise();
 }
 
 void frmWizard::ShowPictures() {
