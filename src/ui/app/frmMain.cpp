@@ -6,6 +6,7 @@
 #include "ui/play/frmTranscript.h"
 #include "ui/check/frmLog.h"
 #include "ui/search/frmSearch.h"
+#include "ui/wizard/frmWizard.h"
 
 #include "ui/app/AppSettings.h"
 #include "ui/app/StatusLabel.h"
@@ -126,6 +127,8 @@ void frmMain::Form_Load() {
     m_transcript = new frmTranscript(this);
     m_log = new frmLog(*m_context);
     m_search = new frmSearch(*m_context);
+    m_wizard = new frmWizard(*m_context, *m_documents, *this);
+    m_wizard->setWindowIcon(windowIcon());
 
     m_session->SetViews(this);
     m_drag = new DragController(*m_context, *tvPalette, *m_palette, *tvConversation, *m_tree);
@@ -468,7 +471,9 @@ void frmMain::ShowConversationNode(bool highlighted) {
     tvConversation_MouseUp(Qt::LeftButton);
 }
 
-void frmMain::mnuFileWizard_Click() { Handle(900000, "mnuFileWizard_Click", [] {}); }
+void frmMain::mnuFileWizard_Click() {
+    Handle(900000, "mnuFileWizard_Click", [this] { m_wizard->ShowWizard(); });
+}
 void frmMain::mnuFilePublish_Click() { Handle(1000000, "mnuFilePublish_Click", [] {}); }
 void frmMain::mnuFileSearch_Click() { Handle(1100000, "mnuFileSearch_Click", [this] { m_search->ShowSearch(); }); }
 

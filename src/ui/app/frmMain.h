@@ -35,6 +35,7 @@ class frmIntro;
 class frmLog;
 class frmSearch;
 class frmTranscript;
+class frmWizard;
 
 // The program's one main window: its frames, menus, toolbar and status bar. It
 // owns the open document's session and hands each command to the room that
@@ -70,6 +71,7 @@ public:
     frmTranscript* Transcript() const { return m_transcript; }
     frmLog* Log() const { return m_log; }
     frmSearch* Search() const { return m_search; }
+    frmWizard* Wizard() const { return m_wizard; }
     DragController& Drag() const { return *m_drag; }
     NamePreferences& Names() { return m_names; }
     const PanelContext& Context() const { return *m_context; }
@@ -217,6 +219,7 @@ private:
     frmTranscript* m_transcript = nullptr;
     frmLog* m_log = nullptr;
     frmSearch* m_search = nullptr;
+    frmWizard* m_wizard = nullptr;
     DragController* m_drag = nullptr;
     bool m_closing = false;
 };
