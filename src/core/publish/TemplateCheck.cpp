@@ -26,9 +26,13 @@ QString Missing(const char* firstLine) {
 }  // namespace
 
 TemplateCheckResult CheckTemplates(const QString& programFolder) {
+    return CheckTemplateFolder(programFolder + QStringLiteral("_ProjectTemplate") + QDir::separator());
+}
+
+TemplateCheckResult CheckTemplateFolder(const QString& templatePath) {
     TemplateCheckResult r;
     const QString sep = QDir::separator();
-    r.templatePath = programFolder + QStringLiteral("_ProjectTemplate") + sep;
+    r.templatePath = templatePath;
     if (!QFileInfo(r.templatePath + QStringLiteral("tessera")).isDir()) {
         r.message = Missing("The Tessera Directory CAN NOT be found. You will not be able to");
         return r;

@@ -22,4 +22,8 @@ const QStringList& BackgroundNames();
 // the path separator).
 TemplateCheckResult CheckTemplates(const QString& programFolder);
 
+// The same check of a template folder named directly (ending with the path
+// separator), for tools that are not installed beside it.
+TemplateCheckResult CheckTemplateFolder(const QString& templatePath);
+
 }  // namespace talvero
