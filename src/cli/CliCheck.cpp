@@ -22,15 +22,19 @@ void AppendList(QString& out, const QString& caption, const QVector<Warning>& wa
 
 }  // namespace
 
-int RunCheck(const CommandArgs& args, CliOutput& io) {
-    CliDocument document;
-    document.Open(args.files.at(0));
-    const CheckResult result = CheckConversation(document.Document());
+QString WarningsReport(const CheckResult& result) {
     QString out;
     AppendList(out, result.commentsCaption, result.comments);
     AppendList(out, result.responsesCaption, result.responses);
     AppendList(out, result.tipsCaption, result.tips);
-    io.Out(out);
+    return out;
+}
+
+int RunCheck(const CommandArgs& args, CliOutput& io) {
+    CliDocument document;
+    document.Open(args.files.at(0));
+    const CheckResult result = CheckConversation(document.Document());
+    io.Out(WarningsReport(result));
     return result.Total() == 0 ? kExitOk : kExitWarnings;
 }
 

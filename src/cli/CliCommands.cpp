@@ -3,6 +3,7 @@
 #include "CliCheck.h"
 #include "CliDocument.h"
 #include "CliPlay.h"
+#include "CliPublish.h"
 #include "CliSearch.h"
 #include "CliWizard.h"
 #include "core/diag/TalveroError.h"
@@ -104,6 +105,8 @@ const CommandSpec kCommands[] = {
     {"search", "FILE [--name TEXT] [--text TEXT] [--types LETTERS]",
      "Find comments, responses and their shortcuts by name or text.", 1, false, "name text types",
      RunSearch},
+    {"publish", "FILE.cvd [-o FOLDER] [--force] [--templates FOLDER]",
+     "Publish a conversation as a web page with its player.", 1, false, "templates", RunPublish, "force", true},
     {"wizard", "ANSWERS.json -o OUT.cvd",
      "Generate a conversation or quiz from the wizard's answers.", 1, true, "", RunWizard},
     {"help", "", "Show this text.", 0, false, "", RunHelp},
@@ -117,12 +120,12 @@ const CommandSpec* FindCommand(const QString& name) {
 
 bool IsHelpOption(const QString& a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
 
-// The name of one of the command's own value options ("--name VALUE" or
-// "--name=VALUE"), or empty when the argument is none of them.
-QString ValueOptionName(const CommandSpec& command, const QString& argument) {
+// The name of one of the given options ("--name VALUE" or "--name=VALUE" for
+// value options, "--name" for flags), or empty when the argument is none of them.
+QString OptionName(const char* options, const QString& argument, bool takesValue) {
     if (!argument.startsWith(QLatin1String("--"))) return QString();
-    const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
-    const QStringList names = QString::fromLatin1(command.valueOptions).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString name = takesValue ? argument.mid(2).section(QLatin1Char('='), 0, 0) : argument.mid(2);
+    const QStringList names = QString::fromLatin1(options).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return names.contains(name) ? name : QString();
 }
 
@@ -141,7 +144,7 @@ bool ParseArguments(const CommandSpec& command, const QStringList& rest, Command
             optionsEnded = true;
         } else if (IsHelpOption(a)) {
             return false;
-        } else if (command.needsOutput &&
+        } else if ((command.needsOutput || command.outputOptional) &&
                    (a == QLatin1String("-o") || a == QLatin1String("--output") || a.startsWith(QLatin1String("--output=")))) {
             if (haveOutput) throw UsageError{QStringLiteral("the output is given twice"), &command};
             haveOutput = true;
@@ -152,7 +155,10 @@ bool ParseArguments(const CommandSpec& command, const QStringList& rest, Command
                 args.output = rest.at(++i);
             }
             if (args.output.isEmpty()) throw UsageError{QStringLiteral("the output file name is empty"), &command};
-        } else if (const QString name = ValueOptionName(command, a); !name.isEmpty()) {
+        } else if (const QString flag = OptionName(command.flagOptions, a, false); !flag.isEmpty()) {
+            if (args.flags.contains(flag)) throw UsageError{QStringLiteral("%1 is given twice").arg(a), &command};
+            args.flags.append(flag);
+        } else if (const QString name = OptionName(command.valueOptions, a, true); !name.isEmpty()) {
             if (args.values.contains(name)) throw UsageError{QStringLiteral("--%1 is given twice").arg(name), &command};
             QString value;
             if (a.contains(QLatin1Char('='))) {
@@ -207,7 +213,8 @@ QString HelpText() {
     text += QStringLiteral(
         "\n"
         "Options:\n"
-        "  -o, --output FILE   the file that encode or wizard writes\n"
+        "  -o, --output FILE   the file that encode or wizard writes; for publish the\n"
+        "                      folder to publish into (the document's own without it)\n"
         "  --from KEY          play: start at the comment of this tree node (CN00000012)\n"
         "  --choose LIST       play: the responses to say, by their 1-based positions\n"
         "                      among those offered, comma-separated (2,1,3)\n"
@@ -215,6 +222,9 @@ QString HelpText() {
         "  --text TEXT         search: find objects whose text holds TEXT (case counts)\n"
         "  --types LETTERS     search: only these types: N comments, O comment shortcuts,\n"
         "                      L responses, T response shortcuts (NL); all without it\n"
+        "  --force             publish: publish even when the check finds warnings\n"
+        "  --templates FOLDER  publish: the template folder; without it the\n"
+        "                      \"_ProjectTemplate\" folder of the installed program\n"
         "  -h, --help          show this text, or a command's usage line\n"
         "\n"
         "wizard reads a JSON object: \"kind\" (\"Simulated Conversation\" or \"Quiz\n"
@@ -224,8 +234,8 @@ QString HelpText() {
         "\n"
         "Exit status: 0 on success, 1 when a file will not load or cannot be written,\n"
         "2 when the command line is wrong (for play also a response that is not\n"
-        "offered, or a node that is not in the conversation), 3 when check finds\n"
-        "warnings. Output is UTF-8.\n");
+        "offered, or a node that is not in the conversation), 3 when check or publish\n"
+        "finds warnings (publish then writes nothing). Output is UTF-8.\n");
     return text;
 }
 

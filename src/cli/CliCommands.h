@@ -13,7 +13,7 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitFailed = 1,  // a file that will not load, or an output that cannot be written
     kExitUsage = 2,   // the command line itself is wrong
-    kExitWarnings = 3,  // check: the conversation has warnings
+    kExitWarnings = 3,  // check, publish: the conversation has warnings
 };
 
 struct CommandSpec;
@@ -23,6 +23,7 @@ struct CommandArgs {
     QStringList files;  // positional arguments, in order
     QString output;     // the value of -o / --output, empty when not given
     QHash<QString, QString> values;  // the command's own options given, by name without "--"
+    QStringList flags;  // the command's own options without a value given, by name without "--"
     const CommandSpec* command = nullptr;  // the command being run
 };
 
@@ -43,6 +44,8 @@ struct CommandSpec {
     bool needsOutput;       // -o OUT is required
     const char* valueOptions;  // the command's own long options taking a value, blank-separated names
     int (*run)(const CommandArgs& args, CliOutput& io);
+    const char* flagOptions = "";  // the command's own long options without a value, blank-separated names
+    bool outputOptional = false;   // -o OUT may be given
 };
 
 // The commands, in the order the help text lists them.

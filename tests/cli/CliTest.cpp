@@ -10,6 +10,7 @@
 #include "core/model/Keys.h"
 #include "core/model/TextEncoding.h"
 #include "core/model/TypeLetters.h"
+#include "publish/TemplateFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,8 @@ TEST_F(CliTest, HelpListsEveryCommandOnStandardOutput) {
         for (const char* command :
              {"decode FILE.cvd", "encode IN -o OUT.cvd", "tree FILE", "play FILE [--from KEY] [--choose LIST]",
               "check FILE", "search FILE [--name TEXT] [--text TEXT] [--types LETTERS]",
-              "wizard ANSWERS.json -o OUT.cvd", "help"})
+              "wizard ANSWERS.json -o OUT.cvd", "publish FILE.cvd [-o FOLDER] [--force] [--templates FOLDER]",
+              "help"})
             EXPECT_TRUE(run.out.contains(command)) << command << " missing from:\n" << run.out.toStdString();
     }
 }
@@ -264,6 +266,12 @@ TEST_F(CliTest, WrongCommandLinesExitWithUsageAndWriteNothing) {
         {QStringLiteral("search"), in, QStringLiteral("--types=NS")},
         {QStringLiteral("search"), in, QStringLiteral("--text=a"), QStringLiteral("--text=b")},
         {QStringLiteral("wizard"), in},
+        {QStringLiteral("publish")},
+        {QStringLiteral("publish"), in, QStringLiteral("--force"), QStringLiteral("--force")},
+        {QStringLiteral("publish"), in, QStringLiteral("--force=yes")},
+        {QStringLiteral("publish"), in, QStringLiteral("-o")},
+        {QStringLiteral("publish"), in, QStringLiteral("--templates")},
+        {QStringLiteral("check"), in, QStringLiteral("--force")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -913,4 +921,84 @@ TEST_F(CliTest, WizardRefusesAnswersThatDoNotFitAndWritesNothing) {
     const CliRun missing = RunCli({QStringLiteral("wizard"), Path(QStringLiteral("none.json")), QStringLiteral("-o"), out});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.startsWith("wizard answers: cannot read")) << missing.err.toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// publish
+
+class CliPublishTest : public CliTest {
+protected:
+    QStringList Publish(const QString& document, const QStringList& options = {}) const {
+        return QStringList{QStringLiteral("publish"), document, QStringLiteral("--templates"), templates.TemplatePath()} +
+               options;
+    }
+    // A saved conversation with one incomplete comment.
+    QString SaveWithWarnings() {
+        BuiltDocument b;
+        b.ops.AddNewAgentToList(QStringLiteral("Ann"), 0, 1);
+        b.ops.AddNodeNodule(kRootKey, kCommentPalette, 0, QStringLiteral("Start"), false);
+        const QString saved = Path(QStringLiteral("warnings.cvd"));
+        b.Save(saved);
+        return saved;
+    }
+
+    talvero::test::TemplateFixture templates;
+};
+
+TEST_F(CliPublishTest, WritesTheLayoutBesideTheDocumentAndListsIt) {
+    const QString document = Path(QStringLiteral("Продажи O'Brien.cvd"));
+    ASSERT_TRUE(QFile::copy(Fixture("ward-round.cvd"), document));
+    const CliRun run = RunCli(Publish(document), CLocale());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(Listing(), "Orvandel.swf backgrounds cvx.txt tessera Продажи O'Brien.cvd Продажи O'Brien.cvx "
+                         "Продажи O'Brien.html");
+    const QStringList written = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(written.size(), 17) << run.out.toStdString();
+    EXPECT_EQ(written.first(), Path(QStringLiteral("Продажи O'Brien.cvx")));
+    EXPECT_EQ(written.at(1), Path(QStringLiteral("Продажи O'Brien.html")));
+    EXPECT_EQ(QDir(Path(QStringLiteral("tessera"))).entryList(QDir::Files).size(), 12);
+
+    QFile page(Path(QStringLiteral("Продажи O'Brien.html")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains(
+        "var txtFile = '\\u041f\\u0440\\u043e\\u0434\\u0430\\u0436\\u0438 O\\u0027Brien.cvx'"));
+    QFile parameters(Path(QStringLiteral("cvx.txt")));
+    ASSERT_TRUE(parameters.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(parameters.readAll()), QStringLiteral("&cvxFile=Продажи O'Brien.cvx"));
+}
+
+TEST_F(CliPublishTest, WarningsArePrintedAsCheckDoesAndNothingIsWrittenUnlessForced) {
+    const QString saved = SaveWithWarnings();
+    const QString site = Path(QStringLiteral("site"));
+    const CliRun check = RunCli({QStringLiteral("check"), saved});
+    ASSERT_EQ(check.exitCode, 3);
+
+    const CliRun refused = RunCli(Publish(saved, {QStringLiteral("-o"), site}));
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_EQ(refused.out, check.out);
+    EXPECT_TRUE(refused.err.contains("nothing was published")) << refused.err.toStdString();
+    EXPECT_EQ(Listing(), "warnings.cvd");
+
+    const CliRun forced = RunCli(Publish(saved, {QStringLiteral("--force"), QStringLiteral("-o"), site}));
+    EXPECT_EQ(forced.exitCode, 0);
+    EXPECT_TRUE(forced.err.isEmpty()) << forced.err.toStdString();
+    EXPECT_EQ(Listing(), "site warnings.cvd");
+    EXPECT_TRUE(QFile::exists(site + QStringLiteral("/warnings.html")));
+    EXPECT_TRUE(QFile::exists(site + QStringLiteral("/backgrounds/Background.swf")));
+}
+
+TEST_F(CliPublishTest, AnIncompleteTemplateFolderIsNamedAndNothingIsWritten) {
+    const QString document = Path(QStringLiteral("ward.cvd"));
+    ASSERT_TRUE(QFile::copy(Fixture("ward-round.cvd"), document));
+    templates.Remove(QStringLiteral("tessera/Dialog.swf"));
+    const CliRun run = RunCli(Publish(document));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.err.toStdString(),
+              ("talvero-cli: the template folder " + templates.TemplatePath() +
+               " is incomplete:\nOne or More Tessera files CAN NOT be found. You will not be able to\n"
+               "publish your conversations without the missing file(s).\n")
+                  .toStdString());
+    EXPECT_EQ(Listing(), "ward.cvd");
 }
