@@ -3,6 +3,7 @@
 #include "core/session/DocumentSession.h"
 #include "ui/app/CharacterListView.h"
 #include "ui/app/EditCommands.h"
+#include "ui/app/PublishCommands.h"
 #include "ui/play/frmTranscript.h"
 #include "ui/check/frmLog.h"
 #include "ui/search/frmSearch.h"
@@ -116,6 +117,14 @@ void frmMain::Form_Load() {
 
     const TemplateCheckResult templates = CheckTemplates(m_programFolder);
     if (!templates.message.isEmpty()) ShowInfo(m_prompts, this, templates.message);
+    m_publish = std::make_unique<PublishCommands>(
+        *m_context, *m_documents, templates,
+        PublishCommands::Hooks{[this](const CheckResult& warnings) {
+                                   m_log->ShowWarnings(warnings);
+                                   m_log->show();
+                                   m_log->raise();
+                               },
+                               [this](const QString& page) { launchBrowser(page); }});
     ToolButton(10)->setEnabled(false);
 
     // The intro is a window of its own, so that it stays usable while the main
@@ -126,6 +135,7 @@ void frmMain::Form_Load() {
     m_intro->setWindowIcon(windowIcon());
     m_transcript = new frmTranscript(this);
     m_log = new frmLog(*m_context);
+    m_log->SetFinishPublish([this] { m_publish->FinishPublish(); });
     m_search = new frmSearch(*m_context);
     m_wizard = new frmWizard(*m_context, *m_documents, *this);
     m_wizard->setWindowIcon(windowIcon());
@@ -474,7 +484,9 @@ void frmMain::ShowConversationNode(bool highlighted) {
 void frmMain::mnuFileWizard_Click() {
     Handle(900000, "mnuFileWizard_Click", [this] { m_wizard->ShowWizard(); });
 }
-void frmMain::mnuFilePublish_Click() { Handle(1000000, "mnuFilePublish_Click", [] {}); }
+void frmMain::mnuFilePublish_Click() {
+    Handle(1000000, "mnuFilePublish_Click", [this] { m_publish->PublishFromMenu(); });
+}
 void frmMain::mnuFileSearch_Click() { Handle(1100000, "mnuFileSearch_Click", [this] { m_search->ShowSearch(); }); }
 
 void frmMain::mnuViewLog_Click() {

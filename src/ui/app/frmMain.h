@@ -32,6 +32,7 @@ class StatusLabel;
 class TreeImageList;
 class TreeWidgetAdapter;
 class frmIntro;
+class PublishCommands;
 class frmLog;
 class frmSearch;
 class frmTranscript;
@@ -66,6 +67,7 @@ public:
     QListWidget* CharacterListWidget() const;
     CharacterListView& Characters() const { return *m_characters; }
     EditCommands& Edits() const { return *m_edits; }
+    PublishCommands& Publishing() const { return *m_publish; }
     EditorHost& Host() const { return *m_host; }
     frmIntro* Intro() const { return m_intro; }
     frmTranscript* Transcript() const { return m_transcript; }
@@ -199,6 +201,7 @@ private:
     std::unique_ptr<DocumentSession> m_session;
     std::optional<PanelContext> m_context;
     std::unique_ptr<DocumentCommands> m_documents;
+    std::unique_ptr<PublishCommands> m_publish;
     std::unique_ptr<EditCommands> m_edits;
 
     QGroupBox* fraPalette = nullptr;

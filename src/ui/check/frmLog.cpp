@@ -173,10 +173,11 @@ void frmLog::cmdCheckConversation_Click() {
     Handle(Procedure::UpdateWarnings, "cmdCheckConversation_Click", [this] { CheckConversation(); });
 }
 
-// Publishing regardless of the warnings comes with the publisher; until then
-// the button is there and does nothing.
+// Publishes regardless of the warnings, without a new check.
 void frmLog::cmdPublish_Click() {
-    Handle(Procedure::FinishPublish, "cmdPublish_Click", [] {});
+    Handle(Procedure::FinishPublish, "cmdPublish_Click", [this] {
+        if (m_finishPublish) m_finishPublish();
+    });
 }
 
 void frmLog::lstCommentWarnings_DblClick() {

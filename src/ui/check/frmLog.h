@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QListView;
 class QPushButton;
@@ -38,6 +40,8 @@ public:
     void tmr_Timer();
     void cmdCheckConversation_Click();
     void cmdPublish_Click();
+    // What "Finish Publish" runs (the window's publisher).
+    void SetFinishPublish(std::function<void()> finishPublish) { m_finishPublish = std::move(finishPublish); }
     void lstCommentWarnings_DblClick();
     void lstResponseWarnings_DblClick();
     void lstTipWarnings_DblClick();
@@ -66,6 +70,7 @@ private:
     void Handle(int procedureNumber, const char* procedureName, Work&& work);
 
     PanelContext m_ctx;
+    std::function<void()> m_finishPublish;
     ObjectListModel* m_comments = nullptr;
     ObjectListModel* m_responses = nullptr;
     ObjectListModel* m_tips = nullptr;
