@@ -104,9 +104,10 @@ TEST(WarningsLog, ViewLogShowsTheListsAndCaptionsBesideTheWindow) {
     log.cmdCheckConversation->click();
     EXPECT_EQ(log.lblTipWarnings->text(), QStringLiteral("0 Coaching Tip Warnings"));
     EXPECT_EQ(log.lstTipWarnings->model()->rowCount(), 0);
-    // "Finish Publish" is there and does nothing yet.
+    // "Finish Publish" on a never-saved conversation whose Save dialog is cancelled.
     log.cmdPublish->click();
-    EXPECT_TRUE(t.prompts.messages.empty());
+    ASSERT_FALSE(t.prompts.messages.empty());
+    EXPECT_EQ(t.prompts.Last().text, QStringLiteral("You must save your conversation before you can publish!"));
     EXPECT_FALSE(t.w->ErrorOccurred);
 }
 
