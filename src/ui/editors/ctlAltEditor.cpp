@@ -1,6 +1,7 @@
 #include "ui/editors/ctlAltEditor.h"
 
 #include "core/session/DocumentSession.h"
+#include "ui/editors/CommentListModel.h"
 #include "ui/diag/UserPrompts.h"
 #include "core/editing/NameFromText.h"
 #include "core/editing/TreeIcons.h"
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTreeWidget>
 
 namespace talvero {
@@ -84,23 +84,10 @@ ctlAltEditor::ctlAltEditor(const PanelContext& context, QWidget* parent)
         int next = 0;
         if (m_response->toNodeType == TypeLetter::Nodule) next = m_response->toNodeID;
         else if (m_response->toNodeType == TypeLetter::NoduleShort) next = doc.noduleShorts.Item(m_response->toNodeID).noduleID;
-        // Every comment of the document, filled in one go: large conversations hold
-        // tens of thousands, and the list must not measure them all to size itself.
-        auto* model = new QStandardItemModel(cbxNextComment);
-        QList<QStandardItem*> rows;
-        if (!hasNext) {
-            auto* none = new QStandardItem(kNoneSelected);
-            none->setData(0, Qt::UserRole);
-            rows << none;
-        }
-        rows.reserve(doc.nodules.Count() + 1);
-        for (const Nodule& c : doc.nodules) {
-            auto* item = new QStandardItem(c.txtName);
-            item->setData(c.objectID, Qt::UserRole);
-            if (hasNext && c.objectID == next) m_currentEntry = static_cast<int>(rows.size());
-            rows << item;
-        }
-        model->invisibleRootItem()->appendRows(rows);
+        // Every comment of the document: large conversations hold tens of thousands,
+        // so the list reads their names only as it shows them.
+        auto* model = new CommentListModel(doc, !hasNext, cbxNextComment);
+        if (hasNext) m_currentEntry = model->RowOf(next);
         cbxNextComment->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         cbxNextComment->setMinimumContentsLength(16);
         cbxNextComment->setModel(model);
