@@ -2,13 +2,14 @@
 #   -DOUT=<file.js>       the script to write
 #   -DHEAD=<file.js>      optional script text placed first
 #   -DCALL=<function>     the registering function, called once per picture
-#   -DPICTURES=<key>|<svg>;...   each picture's key and its SVG source
+#   -DPICTURES=<key>|<svg>^...   each picture's key and its SVG source
 # The SVG text becomes a JavaScript string literal, so the picture is shown
 # from memory and needs no file of its own.
 set(_text "")
 if(HEAD)
   file(READ "${HEAD}" _text)
 endif()
+string(REPLACE "^" ";" PICTURES "${PICTURES}")
 foreach(_entry IN LISTS PICTURES)
   string(REPLACE "|" ";" _entry "${_entry}")
   list(GET _entry 0 _key)
