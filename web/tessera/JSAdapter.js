@@ -57,9 +57,9 @@
   O.unescapeText = function (text) {
     return String(text || '').replace(UNESCAPE, function (m) {
       if (m.charAt(0) === 'z') return '\r\n';
-      var rest = m.slice(m.indexOf(';') + 1);
-      if (rest === '') return '&';
-      return ENTITY[rest];
+      if (m === '&amp;') return '&';
+      var entity = m.slice(m.lastIndexOf('&amp;') === 0 && m.length > 5 ? 5 : 1);
+      return ENTITY[entity];
     });
   };
 
