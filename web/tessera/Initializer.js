@@ -1,0 +1,29 @@
+/* Start-up: once the page's scripts are in, load the conversation named by
+   the page and hand it to the player; a failure is shown in the page. */
+(function () {
+  'use strict';
+  var O = window.Orvandel;
+
+  O.showFailure = function (message) {
+    var host = document.getElementById('orvandel') || document.body;
+    host.textContent = '';
+    var box = O.el('div', { 'class': 'vx-failure', role: 'alert' });
+    box.appendChild(O.el('h1', null, 'The conversation cannot be played'));
+    box.appendChild(O.el('p', null, message));
+    host.appendChild(box);
+  };
+
+  O.initialize = function (txtFile) {
+    var host = document.getElementById('orvandel');
+    host.setAttribute('aria-busy', 'true');
+    return O.loadConversation(txtFile).then(function (model) {
+      host.removeAttribute('aria-busy');
+      host.textContent = '';
+      O.player = new O.Player(host, model);
+      O.player.start();
+    }).catch(function (err) {
+      host.removeAttribute('aria-busy');
+      O.showFailure(err && err.message ? err.message : String(err));
+    });
+  };
+}());
