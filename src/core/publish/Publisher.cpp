@@ -78,7 +78,8 @@ PublishResult Publish(const ConversationDocument& document, const TemplateCheckR
         Fail(ErrorNumber::BadValue,
              QStringLiteral("The background \"%1\" is not one of the player's backgrounds.").arg(document.ConversationBackground));
 
-    const QDir source(templates.templatePath);
+    // Absolute, so that the component paths found below are relative to the template folder.
+    const QDir source(QDir(templates.templatePath).absolutePath());
     const QDir out(outputFolder.isEmpty() ? document.FilePath : outputFolder);
     const QString dataName = document.FileName + QStringLiteral(".cvx");
 

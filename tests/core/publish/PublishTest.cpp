@@ -157,6 +157,20 @@ TEST_F(PublishTest, FirstPublishWritesTheWholeLayout) {
     EXPECT_EQ(ReadFile(Out(QStringLiteral("tessera/extra/notes.txt"))), QByteArray("extra"));
 }
 
+TEST_F(PublishTest, ATemplateFolderGivenRelativelyPublishesTheSameLayout) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(fixture.ProgramFolder()));
+    templates = CheckTemplateFolder(QStringLiteral("_ProjectTemplate/"));
+    ASSERT_TRUE(templates.templatesFound);
+    Publish(c.doc, templates);
+    QDir::setCurrent(before);
+    QStringList expected = {QStringLiteral("Orvandel.swf"), QStringLiteral("Sales.cvx"), QStringLiteral("Sales.html"),
+                            QStringLiteral("backgrounds/Background.swf"), QStringLiteral("cvx.txt")};
+    for (const QString& component : TemplateFixture::Components()) expected << QStringLiteral("tessera/%1.swf").arg(component);
+    expected.sort();
+    EXPECT_EQ(Listing(Folder()), expected);
+}
+
 TEST_F(PublishTest, RepublishRestoresOnlyMissingComponentsAndReplacesTheRest) {
     Publish(c.doc, templates);
     QFile::remove(Out(QStringLiteral("tessera/Dialog.swf")));
