@@ -186,7 +186,9 @@ private:
     void LoadSelectedEditor();
     void ShowCharacterEditor();
     template <class Work>
-    void Handle(int procedureNumber, const char* procedureName, Work&& work);
+    void Handle(int procedureNumber, const char* procedureName, Work&& work) {
+        RunHandler(*this, ModuleBase::frmMain, "Vx_frmMain", procedureNumber, procedureName, std::forward<Work>(work));
+    }
 
     UserPrompts& m_prompts;
     AppSettings& m_settings;
