@@ -12,6 +12,7 @@
 
 #include "ConversationGenerator.h"
 #include "ScriptedPrompts.h"
+#include "WindowTable.h"
 
 #include "core/check/ConversationCheck.h"
 #include "core/editing/ConversationTree.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    PrintWindowTable();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,393 @@
+// The main window on the generated documents of about 10,000 and 100,000
+// objects, on the offscreen platform: each step as an author takes it, through
+// the window's own commands, with the events that follow it (layout, painting,
+// deferred deletions) counted in. Each benchmark times its step by hand, and the
+// medians are printed as a table at the end.
+//
+//   talvero_ui_bench --benchmark_filter=Window
+//
+// Peak memory is only meaningful in a process of its own:
+//
+//   talvero_ui_bench --benchmark_filter=WindowMemory/100k
+
+#include "ConversationGenerator.h"
+#include "ScriptedPrompts.h"
+#include "WindowTable.h"
+
+#include "core/editing/ConversationTree.h"
+#include "core/editing/DropRules.h"
+#include "core/editing/MemoryTree.h"
+#include "core/file/DocumentFile.h"
+#include "core/model/ConversationDocument.h"
+#include "core/model/TypeLetters.h"
+#include "core/session/DocumentSession.h"
+#include "ui/app/AppSettings.h"
+#include "ui/app/frmMain.h"
+#include "ui/editing/TreeWidgetAdapter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace talvero;
+using talvero::test::ScriptedPrompts;
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+struct GeneratedFile {
+    QString path;
+    int objects = 0;
+};
+
+// The generated document of about target objects, written once as a .cvd; the
+// document itself is let go so that it does not weigh on the window's memory.
+const GeneratedFile& Generated(int target) {
+    static std::map<int, GeneratedFile> files;
+    GeneratedFile& file = files[target];
+    if (!file.path.isEmpty()) return file;
+    ConversationDocument doc;
+    MemoryTree tree;
+    ConversationTree ops(doc, tree);
+    GeneratorOptions options;
+    options.targetObjects = target;
+    file.objects = GenerateConversation(ops, options).Total();
+    file.path = Folder().filePath(QStringLiteral("generated%1.cvd").arg(target));
+    SaveFileTo(doc, false, file.path);
+    return file;
+}
+
+struct Window {
+    ScriptedPrompts prompts;
+    AppSettings settings{Folder().filePath(QStringLiteral("settings.ini"))};
+    frmMain w{prompts, settings, Folder().path() + QLatin1Char('/')};
+};
+
+Window& TheWindow() {
+    static Window window;
+    if (!window.w.isVisible()) {
+        window.w.resize(1000, 700);
+        window.w.show();
+        QApplication::processEvents();
+    }
+    return window;
+}
+
+void Settle() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// File > Close, the question about changes answered No.
+void Close(Window& win) {
+    win.prompts.answers.clear();
+    if (win.w.Session().HasUnsavedChanges()) win.prompts.answers = {PromptAnswer::No};
+    win.w.mnuFileClose_Click();
+    win.prompts.answers.clear();
+}
+
+// File > Open of the file, the chosen name given by the scripted prompts.
+void Open(Window& win, const QString& path) {
+    win.prompts.openNames = {path};
+    win.w.mnuFileOpen_Click();
+}
+
+// A fresh copy of the document open in the window, ready to be changed.
+void OpenAfresh(Window& win, int target) {
+    Close(win);
+    Settle();
+    Open(win, Generated(target).path);
+    Settle();
+    if (win.w.Tree().Count() < target / 2) {
+        std::fprintf(stderr, "the generated document did not open\n");
+        std::abort();
+    }
+}
+
+// ---- The table ----
+
+std::map<std::string, std::map<std::string, std::vector<double>>>& Samples() {
+    static std::map<std::string, std::map<std::string, std::vector<double>>> samples;
+    return samples;
+}
+
+const std::vector<std::string> kRows = {"open through File > Open", "close", "drag-and-drop move",
+                                        "delete",                   "cut",   "paste",
+                                        "showing a Learner Response panel"};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Times one step and keeps it for the table.
+double Timed(benchmark::State& state, const std::string& row, const std::string& label,
+             const std::function<void()>& step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    Settle();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000);
+    Samples()[row][label].push_back(ms);
+    return ms;
+}
+
+// ---- Nodes of a wanted size ----
+
+int TypeOf(const QString& key) { return key.size() > 1 ? key.at(1).unicode() : 0; }
+
+// The number of nodes of each branch, the node itself included.
+int BranchSizes(QTreeWidgetItem* item, std::map<QString, int>& sizes) {
+    int n = 1;
+    for (int i = 0; i < item->childCount(); ++i) n += BranchSizes(item->child(i), sizes);
+    sizes[TreeWidgetAdapter::KeyOf(item)] = n;
+    return n;
+}
+
+std::map<QString, int> AllBranchSizes(Window& win) {
+    std::map<QString, int> sizes;
+    QTreeWidget& widget = *win.w.ConversationTreeWidget();
+    for (int i = 0; i < widget.topLevelItemCount(); ++i) BranchSizes(widget.topLevelItem(i), sizes);
+    return sizes;
+}
+
+// The node whose branch is nearest in size to wanted among those accepted.
+QString BranchOfSize(Window& win, int wanted, const std::function<bool(const QString&)>& accept) {
+    QString best;
+    int bestDistance = 0;
+    for (const auto& [key, size] : AllBranchSizes(win)) {
+        if (!accept(key)) continue;
+        const int distance = std::abs(size - wanted);
+        if (best.isEmpty() || distance < bestDistance) {
+            best = key;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int BranchSize(Window& win, const QString& key) {
+    std::map<QString, int> sizes;
+    return BranchSizes(win.w.Tree().Item(key), sizes);
+}
+
+void FocusTree(Window& win, const QString& key) {
+    win.w.Tree().SetSelectedKey(key);
+    win.w.ConversationTreeWidget()->setFocus();
+}
+
+// ---- The steps ----
+
+void OpenStep(benchmark::State& state, int target, const std::string& label) {
+    Window& win = TheWindow();
+    const QString path = Generated(target).path;
+    for (auto _ : state) {
+        Close(win);
+        Settle();
+        Timed(state, "open through File > Open", label, [&] { Open(win, path); });
+    }
+    state.counters["nodes"] = win.w.Tree().Count();
+}
+
+void CloseStep(benchmark::State& state, int target, const std::string& label) {
+    Window& win = TheWindow();
+    for (auto _ : state) {
+        OpenAfresh(win, target);
+        Timed(state, "close", label, [&] { Close(win); });
+    }
+}
+
+// A Learner Response with a branch of about 1,000 nodes dropped on a Character
+// Comment outside it and answered Yes (move); then moved back, untimed.
+void MoveStep(benchmark::State& state, int target, const std::string& label) {
+    Window& win = TheWindow();
+    OpenAfresh(win, target);
+    ConversationTree& ops = win.w.Ops();
+    const QString response = BranchOfSize(win, 1000, [](const QString& k) { return TypeOf(k) == 'L'; });
+    const QString home = win.w.Tree().ParentKey(response);
+    QString destination;
+    const std::map<QString, int> sizes = AllBranchSizes(win);
+    for (const auto& [key, size] : sizes) {
+        if (TypeOf(key) != 'N' || key == home || size > 50) continue;
+        if (DropVerdict(ops, response, key) != DragIcon::Alternative) continue;
+        if (win.w.Tree().Item(key)->parent() == nullptr) continue;
+        // Outside the moved branch.
+        QTreeWidgetItem* up = win.w.Tree().Item(key);
+        while (up && TreeWidgetAdapter::KeyOf(up) != response) up = up->parent();
+        if (up) continue;
+        destination = key;
+        break;
+    }
+    state.counters["nodes moved"] = BranchSize(win, response);
+    auto drop = [&](const QString& dragged, const QString& onto) {
+        const DropResult result = PerformDrop(ops, dragged, onto, [] { return Answer::Yes; });
+        if (!result.performed) {
+            state.SkipWithError("the drop was refused");
+            return QString();
+        }
+        win.w.Tree().EnsureVisible(result.newKey);
+        win.w.ConversationTreeWidget()->setFocus();
+        win.w.Tree().SetSelectedKey(result.newKey);
+        return result.newKey;
+    };
+    QString moved = response;
+    for (auto _ : state) {
+        Timed(state, "drag-and-drop move", label, [&] { moved = drop(moved, destination); });
+        moved = drop(moved, home);
+        Settle();
+    }
+}
+
+// The Delete key on a node with a branch of about 1,000 nodes, answered OK.
+void DeleteStep(benchmark::State& state, int target, const std::string& label) {
+    Window& win = TheWindow();
+    for (auto _ : state) {
+        OpenAfresh(win, target);
+        const QString key = BranchOfSize(win, 1000, [](const QString& k) { return TypeOf(k) == 'N'; });
+        state.counters["nodes deleted"] = BranchSize(win, key);
+        const int before = win.w.Tree().Count();
+        FocusTree(win, key);
+        win.prompts.answers = {PromptAnswer::Ok};
+        Timed(state, "delete", label, [&] { win.w.tvConversation_KeyDown(Qt::Key_Delete); });
+        if (win.w.Tree().Count() >= before) state.SkipWithError("nothing was deleted");
+    }
+}
+
+// Edit > Cut of a Character Comment with a branch of about 5,000 nodes below a
+// Learner Response, answered OK; then Edit > Paste on that response.
+void CutPasteStep(benchmark::State& state, int target, const std::string& label) {
+    Window& win = TheWindow();
+    for (auto _ : state) {
+        OpenAfresh(win, target);
+        const QString key = BranchOfSize(win, 5000, [&](const QString& k) {
+            return TypeOf(k) == 'N' && TypeOf(win.w.Tree().ParentKey(k)) == 'L';
+        });
+        const QString response = win.w.Tree().ParentKey(key);
+        state.counters["nodes cut"] = BranchSize(win, key);
+        const int before = win.w.Tree().Count();
+        FocusTree(win, key);
+        win.prompts.answers = {PromptAnswer::Ok};
+        const double cut = Timed(state, "cut", label, [&] { win.w.mnuEditCut_Click(); });
+        if (win.w.Tree().Count() >= before) state.SkipWithError("nothing was cut");
+        FocusTree(win, response);
+        win.prompts.answers = {PromptAnswer::Ok};
+        const double paste = Timed(state, "paste", label, [&] { win.w.mnuEditPaste_Click(); });
+        if (win.w.Tree().Count() != before) state.SkipWithError("the paste did not restore the branch");
+        state.SetIterationTime((cut + paste) / 1000);
+    }
+}
+
+// A left click on a Learner Response node shows its panel (with its list of
+// every comment); the conversation's panel is shown between the clicks.
+void ResponsePanelStep(benchmark::State& state, int target, const std::string& label) {
+    Window& win = TheWindow();
+    OpenAfresh(win, target);
+    const QString response = BranchOfSize(win, 1, [](const QString& k) { return TypeOf(k) == 'L'; });
+    const QString root = TreeWidgetAdapter::KeyOf(win.w.ConversationTreeWidget()->topLevelItem(0));
+    for (auto _ : state) {
+        FocusTree(win, root);
+        win.w.tvConversation_MouseUp(Qt::LeftButton);
+        Settle();
+        FocusTree(win, response);
+        Timed(state, "showing a Learner Response panel", label,
+              [&] { win.w.tvConversation_MouseUp(Qt::LeftButton); });
+    }
+    if (win.w.currentEditorName() != QStringLiteral("ctlAltEditor")) state.SkipWithError("no response panel shown");
+}
+
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+double StatusKb(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray prefix = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+void MemoryStep(benchmark::State& state, int target, const std::string&) {
+    Window& win = TheWindow();
+    const GeneratedFile& file = Generated(target);
+    Close(win);
+    Settle();
+    for (auto _ : state) {
+        const double rssBefore = StatusKb("VmRSS");
+        Open(win, file.path);
+        Settle();
+        const double rssOpen = StatusKb("VmRSS");
+        const double peak = StatusKb("VmHWM");
+        Close(win);
+        Settle();
+        const double rssClosed = StatusKb("VmRSS");
+        state.SetIterationTime(1e-3);
+        state.counters["rss before MB"] = rssBefore / 1024;
+        state.counters["rss open MB"] = rssOpen / 1024;
+        state.counters["peak MB"] = peak / 1024;
+        state.counters["rss after close MB"] = rssClosed / 1024;
+        state.counters["KB per object"] = (rssOpen - rssBefore) / file.objects;
+        state.counters["file KB"] = QFile(file.path).size() / 1024.0;
+    }
+}
+
+struct Registration {
+    Registration() {
+        using Step = void (*)(benchmark::State&, int, const std::string&);
+        const std::pair<const char*, Step> steps[] = {
+            {"WindowOpen", OpenStep},       {"WindowClose", CloseStep},
+            {"WindowMove", MoveStep},       {"WindowDelete", DeleteStep},
+            {"WindowCutPaste", CutPasteStep}, {"WindowResponsePanel", ResponsePanelStep},
+        };
+        for (const auto& [objects, label] : {std::pair{10000, "10k"}, std::pair{100000, "100k"}}) {
+            const int n = objects;
+            const std::string size = label;
+            for (const auto& [name, step] : steps) {
+                const Step run = step;
+                benchmark::RegisterBenchmark((std::string(name) + "/" + size).c_str(),
+                                             [run, n, size](benchmark::State& st) { run(st, n, size); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(n >= 100000 ? 3 : 5);
+            }
+            benchmark::RegisterBenchmark(("WindowMemory/" + size).c_str(),
+                                         [n, size](benchmark::State& st) { MemoryStep(st, n, size); })
+                ->UseManualTime()
+                ->Iterations(1);
+        }
+    }
+} registration;
+
+}  // namespace
+
+void talvero::PrintWindowTable() {
+    if (Samples().empty()) return;
+    std::printf("\nThe main window, medians in ms:\n| operation | 10k objects | 100k objects |\n|---|---|---|\n");
+    for (const std::string& row : kRows) {
+        const auto found = Samples().find(row);
+        if (found == Samples().end()) continue;
+        std::printf("| %s |", row.c_str());
+        for (const char* label : {"10k", "100k"}) {
+            const auto column = found->second.find(label);
+            if (column == found->second.end()) std::printf(" – |");
+            else std::printf(" %.1f |", Median(column->second));
+        }
+        std::printf("\n");
+    }
+}
