@@ -271,26 +271,32 @@ void DeleteStep(benchmark::State& state, int target, const std::string& label) {
     }
 }
 
-// Edit > Cut of a Character Comment with a branch of about 5,000 nodes below a
-// Learner Response, answered OK; then Edit > Paste on that response.
+// Edit > Cut of a comment below a response, or a response below a comment, with
+// a branch of about 5,000 nodes, answered OK; then Edit > Paste on its parent.
 void CutPasteStep(benchmark::State& state, int target, const std::string& label) {
     Window& win = TheWindow();
     for (auto _ : state) {
         OpenAfresh(win, target);
         const QString key = BranchOfSize(win, 5000, [&](const QString& k) {
-            return TypeOf(k) == 'N' && TypeOf(win.w.Tree().ParentKey(k)) == 'L';
+            const int parent = TypeOf(win.w.Tree().ParentKey(k));
+            return (TypeOf(k) == 'N' && parent == 'L') || (TypeOf(k) == 'L' && parent == 'N');
         });
-        const QString response = win.w.Tree().ParentKey(key);
+        const QString parent = win.w.Tree().ParentKey(key);
         state.counters["nodes cut"] = BranchSize(win, key);
+        state.counters["nodes"] = win.w.Tree().Count();
         const int before = win.w.Tree().Count();
         FocusTree(win, key);
         win.prompts.answers = {PromptAnswer::Ok};
         const double cut = Timed(state, "cut", label, [&] { win.w.mnuEditCut_Click(); });
-        if (win.w.Tree().Count() >= before) state.SkipWithError("nothing was cut");
-        FocusTree(win, response);
+        const int afterCut = win.w.Tree().Count();
+        if (afterCut >= before) state.SkipWithError("nothing was cut");
+        FocusTree(win, parent);
         win.prompts.answers = {PromptAnswer::Ok};
         const double paste = Timed(state, "paste", label, [&] { win.w.mnuEditPaste_Click(); });
-        if (win.w.Tree().Count() != before) state.SkipWithError("the paste did not restore the branch");
+        // Branches that shortcuts outside it kept were moved, not cut, so the
+        // paste may bring back fewer nodes than the cut took.
+        if (win.w.Tree().Count() <= afterCut) state.SkipWithError("nothing was pasted");
+        state.counters["nodes pasted"] = win.w.Tree().Count() - afterCut;
         state.SetIterationTime((cut + paste) / 1000);
     }
 }
