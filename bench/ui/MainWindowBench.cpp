@@ -396,4 +396,6 @@ void talvero::PrintWindowTable() {
         }
         std::printf("\n");
     }
+    // The window outlives the application object; flush before its teardown.
+    std::fflush(stdout);
 }
