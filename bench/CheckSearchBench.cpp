@@ -64,17 +64,7 @@ OpenedDocument& Opened(int target, bool stripped) {
     }
     slot = std::make_unique<OpenedDocument>();
     LoadFile(slot->ops, file);
-    if (stripped) {
-        for (Nodule& n : slot->doc.nodules) {
-            n.txtText.clear();
-            n.agentID = 0;
-        }
-        for (Alternative& a : slot->doc.alternatives) a.txtText.clear();
-        for (aside& t : slot->doc.Asides) {
-            t.txtText.clear();
-            t.agentID = 0;
-        }
-    }
+    if (stripped) StripTextsAndCharacters(slot->doc);
     return *slot;
 }
 

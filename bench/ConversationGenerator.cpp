@@ -1,6 +1,7 @@
 #include "ConversationGenerator.h"
 
 #include "core/editing/ConversationTree.h"
+#include "core/model/ConversationDocument.h"
 #include "core/model/Keys.h"
 #include "core/model/TextEncoding.h"
 
@@ -272,6 +273,18 @@ int CountObjects(const ConversationTree& ops) {
     const ConversationDocument& d = ops.Document();
     return d.Agents.Count() + d.nodules.Count() + d.alternatives.Count() + d.noduleShorts.Count() +
            d.alternativeShorts.Count() + d.Asides.Count() + d.AsideShorts.Count();
+}
+
+void StripTextsAndCharacters(ConversationDocument& document) {
+    for (Nodule& n : document.nodules) {
+        n.txtText.clear();
+        n.agentID = 0;
+    }
+    for (Alternative& a : document.alternatives) a.txtText.clear();
+    for (aside& t : document.Asides) {
+        t.txtText.clear();
+        t.agentID = 0;
+    }
 }
 
 }  // namespace talvero

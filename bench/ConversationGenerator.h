@@ -4,6 +4,7 @@
 
 namespace talvero {
 
+class ConversationDocument;
 class ConversationTree;
 
 // Builds a large, deterministic conversation through the ordinary tree
@@ -41,5 +42,9 @@ GeneratedCounts GenerateConversation(ConversationTree& ops, const GeneratorOptio
 
 // Objects of all kinds in the document of ops.
 int CountObjects(const ConversationTree& ops);
+
+// Empties every text and takes every Character off comments and tips, so that
+// each of them is incomplete for the conversation check.
+void StripTextsAndCharacters(ConversationDocument& document);
 
 }  // namespace talvero

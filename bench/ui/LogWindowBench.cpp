@@ -50,17 +50,7 @@ const ConversationDocument& Generated(int target, bool stripped) {
     GeneratorOptions options;
     options.targetObjects = target;
     GenerateConversation(slot->ops, options);
-    if (stripped) {
-        for (Nodule& n : slot->doc.nodules) {
-            n.txtText.clear();
-            n.agentID = 0;
-        }
-        for (Alternative& a : slot->doc.alternatives) a.txtText.clear();
-        for (aside& t : slot->doc.Asides) {
-            t.txtText.clear();
-            t.agentID = 0;
-        }
-    }
+    if (stripped) StripTextsAndCharacters(slot->doc);
     return slot->doc;
 }
 

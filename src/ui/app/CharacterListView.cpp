@@ -17,8 +17,7 @@ namespace talvero {
 
 template <class Work>
 void CharacterListView::Handle(int procedureNumber, const char* procedureName, Work&& work) {
-    RunHandler(m_ctx.errors, ModuleBase::frmMain, "Vx_frmMain", procedureNumber, procedureName,
-               std::forward<Work>(work));
+    RunMainWindowHandler(m_ctx.errors, procedureNumber, procedureName, std::forward<Work>(work));
 }
 
 CharacterListView::CharacterListView(const PanelContext& context, QWidget* parent, Reactions reactions)

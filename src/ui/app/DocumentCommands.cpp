@@ -24,8 +24,7 @@ const QString kSaveQuestionTitle = QStringLiteral("Save Current Conversation");
 
 template <class Work>
 void DocumentCommands::Handle(int procedureNumber, const char* procedureName, Work&& work) {
-    RunHandler(m_ctx.errors, ModuleBase::frmMain, "Vx_frmMain", procedureNumber, procedureName,
-               std::forward<Work>(work));
+    RunMainWindowHandler(m_ctx.errors, procedureNumber, procedureName, std::forward<Work>(work));
 }
 
 DocumentCommands::DocumentCommands(const PanelContext& context, DocumentWindow& window)

@@ -21,8 +21,7 @@ namespace talvero {
 
 template <class Work>
 void EditCommands::Handle(int procedureNumber, const char* procedureName, Work&& work) {
-    RunHandler(m_ctx.errors, ModuleBase::frmMain, "Vx_frmMain", procedureNumber, procedureName,
-               std::forward<Work>(work));
+    RunMainWindowHandler(m_ctx.errors, procedureNumber, procedureName, std::forward<Work>(work));
 }
 
 EditCommands::EditCommands(const PanelContext& context, QTreeWidget& tree, CharacterListView& characters,

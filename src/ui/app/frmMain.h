@@ -187,7 +187,7 @@ private:
     void ShowCharacterEditor();
     template <class Work>
     void Handle(int procedureNumber, const char* procedureName, Work&& work) {
-        RunHandler(*this, ModuleBase::frmMain, "Vx_frmMain", procedureNumber, procedureName, std::forward<Work>(work));
+        RunMainWindowHandler(*this, procedureNumber, procedureName, std::forward<Work>(work));
     }
 
     UserPrompts& m_prompts;

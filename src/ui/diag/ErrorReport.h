@@ -78,4 +78,10 @@ void RunHandler(ErrorReportTarget& target, int moduleBase, const char* moduleNam
                 description);
 }
 
+// A handler of the main window and its rooms: reported under "Vx_frmMain".
+template <class Work>
+void RunMainWindowHandler(ErrorReportTarget& target, int procedureNumber, const char* procedureName, Work&& work) {
+    RunHandler(target, ModuleBase::frmMain, "Vx_frmMain", procedureNumber, procedureName, std::forward<Work>(work));
+}
+
 }  // namespace talvero

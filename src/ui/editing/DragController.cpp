@@ -19,7 +19,6 @@
 namespace talvero {
 
 namespace {
-const char* kModule = "Vx_frmMain";
 // While a drag rests this close to an edge of the conversation tree, the tree scrolls.
 constexpr int kScrollMargin = 20;
 constexpr int kScrollInterval = 50;  // milliseconds
@@ -92,7 +91,7 @@ bool DragController::eventFilter(QObject* watched, QEvent* event) {
 
 void DragController::MouseDown(QTreeWidget& tree, Qt::MouseButton button, const QPoint& position) {
     const int number = ProcedureBase(tree, 3500000, 4200000);
-    RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, number, "MouseDown", [&] {
+    RunMainWindowHandler(m_ctx.errors, number, "MouseDown", [&] {
         if (button != Qt::LeftButton) return;
         dragStartKey = AdapterOf(tree).HitTest(position);
         m_pressPosition = position;
@@ -102,7 +101,7 @@ void DragController::MouseDown(QTreeWidget& tree, Qt::MouseButton button, const 
 
 void DragController::MouseMove(QTreeWidget& tree, Qt::MouseButtons buttons, const QPoint& position) {
     const int number = ProcedureBase(tree, 3600000, 4300000);
-    RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, number, "MouseMove", [&] {
+    RunMainWindowHandler(m_ctx.errors, number, "MouseMove", [&] {
         m_pointerGlobal = tree.viewport()->mapToGlobal(position);
         if ((buttons & Qt::LeftButton) && !dragActive && !m_refusedDragShown) {
             if (dragStartKey.isEmpty()) {
@@ -129,7 +128,7 @@ void DragController::MouseUp(QTreeWidget& tree, Qt::MouseButton button, const QP
     QPoint local;
     QTreeWidget* target = m_refusedDragShown ? nullptr : TreeAt(tree.viewport()->mapToGlobal(position), &local);
     if (target) {
-        RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3800000, 4400000), "DragDrop",
+        RunMainWindowHandler(m_ctx.errors, ProcedureBase(*target, 3800000, 4400000), "DragDrop",
                    [&] { Drop(*target); });
     } else {
         // A refused drag, or a drop outside both trees: nothing happens.
@@ -144,7 +143,7 @@ void DragController::DragOverAt(const QPoint& global) {
     QPoint local;
     QTreeWidget* target = TreeAt(global, &local);
     if (!target) return;
-    RunHandler(m_ctx.errors, ModuleBase::frmMain, kModule, ProcedureBase(*target, 3900000, 4500000), "DragOver",
+    RunMainWindowHandler(m_ctx.errors, ProcedureBase(*target, 3900000, 4500000), "DragOver",
                [&] { DragOver(*target, AdapterOf(*target).HitTest(local)); });
 }
 
