@@ -35,6 +35,23 @@ public:
     virtual QStringList ChildKeys(const QString& key) const = 0;
     virtual int ChildCount(const QString& key) const = 0;
 
+    // Positions, for putting a node back exactly where it was. The defaults work
+    // through the operations above; a tree that can do better overrides them.
+    // The node's place among its parent's children.
+    virtual int ChildIndex(const QString& key) const { return ChildKeys(ParentKey(key)).indexOf(key); }
+    // Adds a node at this place among parentKey's children (past the end: last).
+    virtual void Insert(const QString& parentKey, int index, const QString& key, const QString& text,
+                        const QString& image) {
+        Add(parentKey, key, text, image);
+        MoveLaterSiblingsBehind(parentKey, index, key);
+    }
+    // Moves the node, with everything below it, to this place among newParentKey's
+    // children (past the end: last).
+    virtual void Move(const QString& key, const QString& newParentKey, int index) {
+        SetParent(key, newParentKey);
+        MoveLaterSiblingsBehind(newParentKey, index, key);
+    }
+
     // Expands every ancestor of the node and scrolls it into view.
     virtual void EnsureVisible(const QString& key) = 0;
     // Expands the node and every node below it.
@@ -52,6 +69,15 @@ public:
     virtual void EndBulkChange() {}
     // A hint that about this many nodes are coming.
     virtual void Reserve(int) {}
+
+private:
+    // With key just appended as parentKey's last child: moves the siblings from
+    // index on behind it, so that it stands at index.
+    void MoveLaterSiblingsBehind(const QString& parentKey, int index, const QString& key) {
+        const QStringList siblings = ChildKeys(parentKey);
+        for (int i = index < 0 ? 0 : index; i < siblings.size(); ++i)
+            if (siblings[i] != key) SetParent(siblings[i], parentKey);
+    }
 };
 
 // Brackets a change of many nodes, however it ends.

@@ -46,3 +46,29 @@ TEST(MemoryTree, MovesAreRefusedExactlyBelowTheMovedNode) {
         EXPECT_EQ(t.tree.Count(), 16);
     }
 }
+
+TEST(MemoryTree, NodesGoBackToTheirPlace) {
+    // Insert and Move put the node at the given place among the new parent's
+    // children; a place past the end means last.
+    const QString fan = QStringLiteral("a2");
+    const struct {
+        int index;
+        const char* expected;
+    } cases[] = {{0, "n,a3,f0,f1,f2,f3,f4"}, {3, "a3,f0,f1,n,f2,f3,f4"}, {6, "a3,f0,f1,f2,f3,f4,n"}, {99, "a3,f0,f1,f2,f3,f4,n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Chain inserted;
+        inserted.tree.Insert(fan, c.index, QStringLiteral("n"), QString(), QString());
+        EXPECT_EQ(inserted.tree.ChildKeys(fan).join(','), QLatin1String(c.expected));
+        EXPECT_EQ(inserted.tree.ChildIndex(QStringLiteral("n")), inserted.tree.ChildKeys(fan).indexOf(QStringLiteral("n")));
+
+        Chain moved;  // x, with a child of its own, moves below a2
+        moved.tree.Add(QStringLiteral("x"), QStringLiteral("y"), QString(), QString());
+        moved.tree.Move(QStringLiteral("x"), fan, c.index);
+        EXPECT_EQ(moved.tree.ChildKeys(fan).join(','), QString::fromLatin1(c.expected).replace('n', 'x'));
+        EXPECT_EQ(moved.tree.ParentKey(QStringLiteral("y")), QStringLiteral("x"));
+    }
+    Chain same;  // a move within the same parent
+    same.tree.Move(QStringLiteral("f4"), fan, 1);
+    EXPECT_EQ(same.tree.ChildKeys(fan).join(','), QStringLiteral("a3,f4,f0,f1,f2,f3"));
+}
