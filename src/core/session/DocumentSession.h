@@ -40,6 +40,9 @@ public:
     // For edits that write an object's field directly (texts, Characters of
     // comments, pictures, the conversation's name and introduction).
     void MarkChanged();
+    // Grows with every change, so a reader can tell whether anything changed since
+    // it last looked.
+    std::uint64_t ChangeCount() const { return m_changes; }
 
     // ---- The document's life ----
     // Empties the document, the tree and the Character list.
