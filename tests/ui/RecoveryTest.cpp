@@ -73,7 +73,7 @@ struct Window {
         prompts.existedAtQuestion.clear();
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
-    DocumentRecovery& Recovery() { return w->Recovery().Recovery(); }
+    DocumentRecovery& Recovery() { return w->Recovery().Current(); }
     QString Folder() { return Recovery().Folder().Folder(); }
     QStringList FilesInFolder() { return QDir(Folder()).entryList(QDir::Files, QDir::Name); }
     // Adds a comment below the last one (below the conversation when there is none).

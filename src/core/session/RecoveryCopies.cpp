@@ -25,6 +25,8 @@ const QByteArray kSidecarHeader = QByteArrayLiteral("Talvero recovery copy");
 const QByteArray kOriginField = QByteArrayLiteral("origin=");
 // Keeps the copy's file name well under the usual 255-byte limit.
 constexpr int kMaxBaseNameLength = 100;
+// A record holds one path; anything longer is not one of ours.
+constexpr qint64 kMaxSidecarSize = 64 * 1024;
 
 QString UnmatchedMessage(const QString& copyPath, const QString& why) {
     const QFileInfo copy(copyPath);
@@ -51,7 +53,7 @@ SidecarRead ReadSidecar(const QString& sidecarPath) {
         read.why = QStringLiteral("has a record of its document that cannot be read");
         return read;
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = file.read(kMaxSidecarSize).split('\n');
     read.why = QStringLiteral("has a damaged record of the document it belongs to");
     if (lines.size() < 2 || lines[0] != kSidecarHeader || !lines[1].startsWith(kOriginField)) return read;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

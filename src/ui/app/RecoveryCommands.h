@@ -23,7 +23,8 @@ public:
     static int DefaultIntervalMs();
     void SetIntervalMs(int milliseconds) { m_timer.setInterval(milliseconds); }
     const QTimer& Timer() const { return m_timer; }
-    DocumentRecovery& Recovery() { return m_recovery; }
+    // The open document's copy.
+    DocumentRecovery& Current() { return m_recovery; }
 
     // Writes the copy now when something changed since the last one. Never
     // throws: a failed write is told in the status bar and tried again later.
