@@ -7,10 +7,12 @@
   O.showFailure = function (message) {
     var host = document.getElementById('orvandel') || document.body;
     host.textContent = '';
+    var main = O.el('main');
     var box = O.el('div', { 'class': 'vx-failure', role: 'alert' });
     box.appendChild(O.el('h1', null, 'The conversation cannot be played'));
     box.appendChild(O.el('p', null, message));
-    host.appendChild(box);
+    main.appendChild(box);
+    host.appendChild(main);
   };
 
   O.initialize = function (txtFile) {
