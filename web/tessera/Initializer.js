@@ -15,10 +15,11 @@
     host.appendChild(main);
   };
 
-  O.initialize = function (txtFile) {
+  // dataRequest: the page's request for the data file when it made one.
+  O.initialize = function (txtFile, dataRequest) {
     var host = document.getElementById('orvandel');
     host.setAttribute('aria-busy', 'true');
-    return O.loadConversation(txtFile).then(function (model) {
+    return O.loadConversation(txtFile, dataRequest).then(function (model) {
       host.removeAttribute('aria-busy');
       host.textContent = '';
       O.player = new O.Player(host, model);

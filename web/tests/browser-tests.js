@@ -7,6 +7,8 @@
                              plain local server, or from one that sends nosniff
      accessibility           axe-core on each state of the page, 1280 and 375 px
      unnamed-data            a page that names no data file
+     reader                  the player's XML reader on data it must refuse
+                             or read as an XML parser does
 
    TALVERO_CLI and TALVERO_TEMPLATES name the tool and the template folder
    (default: inside build/); CHROMIUM the browser (default /usr/bin/chromium). */
@@ -18,7 +20,7 @@ const path = require('path');
 const h = require('./harness');
 
 const suite = process.argv[2];
-const SUITES = ['disk', 'http', 'nosniff', 'accessibility', 'unnamed-data'];
+const SUITES = ['disk', 'http', 'nosniff', 'accessibility', 'unnamed-data', 'reader'];
 if (!SUITES.includes(suite)) {
   console.error(`usage: node browser-tests.js ${SUITES.join('|')}`);
   process.exit(2);
@@ -161,5 +163,70 @@ if (suite === 'unnamed-data') {
         await close();
       }
     });
+  });
+}
+
+if (suite === 'reader') {
+  const wrap = (inner) => `<publishDocument><agents/>${inner}</publishDocument>`;
+  const comment = (attrs, inside = '') => `<nodule objectID="2" agentID="0" asideID="0" txtText="t" conclusion="False" ${attrs}>${inside}</nodule>`;
+  const NOT_WELL_FORMED = [
+    ['an element left open', '<publishDocument><agents/><conversation>'],
+    ['a closing tag of another element', wrap('<conversation></nodule>')],
+    ['two root elements', wrap('<conversation/>') + '<publishDocument/>'],
+    ['text outside the root', wrap('<conversation/>') + 'x'],
+    ['"<" in an attribute', wrap('<conversation conversationName="a<b"/>')],
+    ['an unknown entity', wrap('<conversation conversationName="&nbsp;"/>')],
+    ['a bare "&"', wrap('<conversation conversationName="a & b"/>')],
+    ['a reference to character 0', wrap('<conversation conversationName="&#0;"/>')],
+    ['a reference to a surrogate', wrap('<conversation conversationName="&#xD800;"/>')],
+    ['a document type', '<!DOCTYPE x [<!ENTITY e "e">]>' + wrap('<conversation/>')],
+    ['a tag cut short', wrap('<conversation conversationName="x"')],
+    ['nothing at all', '']
+  ];
+
+  test('the XML reader', async (t) => {
+    const folder = fs.realpathSync(h.tempFolder('talvero-web-'));
+    t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+    const { page } = h.publishCase(cases[0], folder);
+    const { tab, problems, close } = await h.openPage(browser, h.fileUrl(page));
+    t.after(close);
+    const read = (xml) => tab.evaluate((x) => {
+      try { return window.Orvandel.readConversation(x); } catch (e) { return { error: e.message }; }
+    }, xml);
+
+    await t.test('refuses data that is not well-formed', async () => {
+      for (const [what, xml] of NOT_WELL_FORMED) {
+        assert.deepEqual(await read(xml), { error: 'the conversation data is not well-formed' }, what);
+      }
+      assert.deepEqual(await read(wrap('')), { error: 'the conversation data holds no conversation' });
+    });
+
+    await t.test('reads declarations, comments, references and white space as an XML parser does', async () => {
+      const model = await read('\uFEFF<?xml version="1.0" encoding="UTF-8"?>\n<!-- published -->\n<publishDocument>' +
+        `<agents><agent objectID='1' txtName='A &#233;&#x1F600; &amp;amp; B' characterID="8"/></agents>` +
+        '<conversation conversationName="N&amp;M &lt;x&gt;" conversationIntro="a&#10;b\tc\r\nd">' +
+        comment('agentID="1"') + '</conversation></publishDocument>\n');
+      assert.deepEqual(model.agents, { 1: { name: 'A é😀 & B', characterID: 8 } });
+      assert.equal(model.name, 'N&M <x>');
+      assert.equal(model.intro, 'a\nb c d');
+      assert.equal(model.rootId, 2);
+    });
+
+    await t.test('follows the first link of each kind, as the document reader does', async () => {
+      const model = await read(wrap('<conversation>' + comment('',
+        '<alternatives><alternative objectID="3" txtText="r"><noduleShort noduleID="9" objectID="4"/>' +
+        '<nodule objectID="5" agentID="0" asideID="0" txtText="n" conclusion="True"/></alternative></alternatives>' +
+        '<alternatives><alternative objectID="6" txtText="ignored"/></alternatives>' +
+        '<alternativesShorts><alternativeShort alternativeID="3" objectID="7"/></alternativesShorts>' +
+        '<asideShort asideID="8" objectID="10"/><aside objectID="8" agentID="0" txtText="tip"/>') +
+        '</conversation>'));
+      assert.deepEqual(model.comments[2].responses, [3, 3]);
+      assert.equal(model.responses[3].next, 5, 'a comment itself wins over a Comment Shortcut');
+      assert.equal(model.responses[6], undefined);
+      assert.equal(model.comments[5].conclusion, true);
+      assert.equal(model.comments[2].tipId, 8);
+      assert.equal(model.tips[8].text, 'tip');
+    });
+    assert.deepEqual(problems, []);
   });
 }

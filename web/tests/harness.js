@@ -6,8 +6,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const http = require('http');
-const { execFileSync } = require('child_process');
+const { execFileSync, fork } = require('child_process');
 const { pathToFileURL } = require('url');
 const { chromium } = require('playwright-core');
 
@@ -38,9 +37,9 @@ function cli(args) {
 // there (also with warnings: dead ends are part of the courses).
 function publishCase(testCase, folder) {
   const documentPath = path.join(folder, testCase.document);
-  const source = path.join(ROOT, testCase.source);
+  const source = path.resolve(ROOT, testCase.source);
   if (source.endsWith('.xml')) cli(['encode', source, '-o', documentPath]);
-  else fs.copyFileSync(source, documentPath);
+  else if (source !== documentPath) fs.copyFileSync(source, documentPath);
   cli(['publish', documentPath, '--force', '--templates', tools().templates]);
   return { document: documentPath, page: documentPath.replace(/\.cvd$/, '.html'), folder };
 }
@@ -80,36 +79,23 @@ function dataFileBytes(dataPath) {
 
 // ---- Serving and opening pages ------------------------------------------------
 
-const MEDIA_TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.swf': 'application/x-shockwave-flash',
-  '.cvx': 'text/plain',
-  '.txt': 'text/plain'
-};
-
-// A static server of one folder on a free port. With nosniff it forbids the
-// browser to run the ".swf" files as scripts because of their media type.
+// A static server of one folder on a free port, in a process of its own (see
+// static-server.js); "nosniff" forbids running the ".swf" files by their
+// media type.
 function serve(folder, { nosniff = false } = {}) {
-  const server = http.createServer((req, res) => {
-    let file;
-    try {
-      file = path.join(folder, decodeURIComponent(new URL(req.url, 'http://localhost').pathname));
-    } catch (e) {
-      res.writeHead(400).end();
-      return;
-    }
-    if (!file.startsWith(folder + path.sep)) { res.writeHead(403).end(); return; }
-    fs.readFile(file, (err, data) => {
-      if (err) { res.writeHead(404).end(); return; }
-      const headers = { 'Content-Type': MEDIA_TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
-      if (nosniff) headers['X-Content-Type-Options'] = 'nosniff';
-      res.writeHead(200, headers).end(data);
-    });
+  const child = fork(path.join(__dirname, 'static-server.js'), [folder, nosniff ? 'nosniff' : 'plain'], { stdio: 'inherit' });
+  return new Promise((resolve, reject) => {
+    child.once('error', reject);
+    child.once('exit', (code) => reject(new Error(`the web server stopped (${code})`)));
+    child.once('message', ({ port }) => resolve({
+      url: (file) => `http://127.0.0.1:${port}/${encodeURIComponent(path.relative(folder, file))}`,
+      close: () => new Promise((done) => {
+        child.removeAllListeners('exit');
+        child.once('exit', () => done());
+        child.kill();
+      })
+    }));
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: (file) => `http://127.0.0.1:${server.address().port}/${encodeURIComponent(path.relative(folder, file))}`,
-    close: () => new Promise((done) => server.close(done))
-  })));
 }
 
 const fileUrl = (file) => pathToFileURL(file).href;
