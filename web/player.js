@@ -21,6 +21,7 @@
     var self = this;
     var main = O.el('main', { 'class': 'vx-player' });
     var heading = O.el('h1', { 'class': 'vx-title' }, this.model.name || 'Conversation');
+    if (this.model.name) document.title = this.model.name;
     main.appendChild(heading);
 
     var layout = O.el('div', { 'class': 'vx-layout' });

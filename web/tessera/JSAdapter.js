@@ -108,9 +108,11 @@
 
   // An attribute's value as an XML parser gives it: white space characters
   // become blanks, then the references are replaced.
+  var BREAKS = /\r\n?|[\t\n]/g;
   function attributeValue(raw) {
-    if (!/[&\t\n\r]/.test(raw)) return raw;
-    return raw.replace(/\r\n?|[\t\n]/g, ' ').replace(REFERENCE, function (m, dec, hex, name) {
+    if (raw.indexOf('\t') >= 0 || raw.indexOf('\n') >= 0 || raw.indexOf('\r') >= 0) raw = raw.replace(BREAKS, ' ');
+    if (raw.indexOf('&') < 0) return raw;
+    return raw.replace(REFERENCE, function (m, dec, hex, name) {
       if (name) return NAMED[name];
       if (!dec && !hex) throw malformed();
       var code = dec ? parseInt(dec, 10) : parseInt(hex, 16);
@@ -267,21 +269,34 @@
   O.isFromDisk = function () { return window.location.protocol === 'file:'; };
 
   // Opened from disk, the data file runs as a script that sets the global
-  // variable body + "eof"; the body is read back from that name.
-  function loadByScript(fileName) {
+  // variable body + "eof"; the body is read back from that name. The page
+  // may have loaded that script already, right after the player's own.
+  var globalsAtStart = new Set(Object.keys(window));
+
+  function takeBody(before) {
+    var name = Object.keys(window).find(function (k) {
+      return !before.has(k) && k.length > 3 && k.slice(-3) === 'eof' && window[k] === true;
+    });
+    if (!name) throw new Error('the data file holds no conversation');
+    try { delete window[name]; } catch (e) { window[name] = undefined; }
+    try { delete window.xmlText; } catch (e) { window.xmlText = undefined; }
+    return O.decodeBody(name.slice(0, -3));
+  }
+
+  // early: the page's script element for the data file and whether it loaded.
+  function loadByScript(fileName, early) {
+    if (early) {
+      early.element.remove();
+      if (!early.loaded) return Promise.reject(new Error('the data file could not be opened'));
+      return new Promise(function (resolve) { resolve(takeBody(globalsAtStart)); });
+    }
     return new Promise(function (resolve, reject) {
       var before = new Set(Object.keys(window));
       var s = document.createElement('script');
       s.src = addressOf(fileName);
       s.onload = function () {
-        var name = Object.keys(window).find(function (k) {
-          return !before.has(k) && k.length > 3 && k.slice(-3) === 'eof' && window[k] === true;
-        });
         s.remove();
-        if (!name) { reject(new Error('the data file holds no conversation')); return; }
-        try { delete window[name]; } catch (e) { window[name] = undefined; }
-        try { delete window.xmlText; } catch (e) { window.xmlText = undefined; }
-        resolve(O.decodeBody(name.slice(0, -3)));
+        try { resolve(takeBody(before)); } catch (e) { reject(e); }
       };
       s.onerror = function () { s.remove(); reject(new Error('the data file could not be opened')); };
       document.head.appendChild(s);
@@ -300,12 +315,13 @@
   }
 
   // The data file named in the page, or, without one, the one "cvx.txt"
-  // names; over http(s) the page may have requested it already.
+  // names. dataRequest: what the page did about it already (over http(s) its
+  // request, from disk its script element).
   O.loadConversation = function (txtFile, dataRequest) {
     var name = typeof txtFile === 'string' && txtFile !== '' ? Promise.resolve(txtFile) : null;
     if (O.isFromDisk()) {
       if (!name) return Promise.reject(new Error('This page does not name its conversation data file. Publish the conversation again, or open the page through a web server.'));
-      return name.then(loadByScript).then(O.readConversation);
+      return name.then(function (n) { return loadByScript(n, dataRequest); }).then(O.readConversation);
     }
     if (!name) {
       name = fetchFile('cvx.txt', true).then(function (t) {

@@ -6,7 +6,7 @@
                              mouse, with the page opened from disk, from a
                              plain local server, or from one that sends nosniff
      accessibility           axe-core on each state of the page, 1280 and 375 px
-     unnamed-data            a page that names no data file
+     unnamed-data            a page that names no data file, or a missing one
      reader                  the player's XML reader on data it must refuse
                              or read as an XML parser does
 
@@ -148,6 +148,25 @@ if (suite === 'unnamed-data') {
         assert.deepEqual(problems, []);
       } finally {
         await close();
+        await server.close();
+      }
+    });
+
+    await t.test('a page whose data file is gone says so, from disk and over http', async () => {
+      const orphan = path.join(folder, 'orphan.html');
+      fs.writeFileSync(orphan, fs.readFileSync(path.join(h.tools().templates, 'Orvandel.html'), 'latin1')
+        .replace('var txtFile;', "var txtFile = 'gone.cvx'"), 'latin1');
+      const server = await h.serve(folder);
+      try {
+        for (const [url, reason] of [[h.fileUrl(orphan), /could not be opened/], [server.url(orphan), /answered 404 for "gone.cvx"/]]) {
+          const { tab, close } = await h.openPage(browser, url);
+          try {
+            assert.match(await tab.getByRole('alert').textContent(), reason);
+          } finally {
+            await close();
+          }
+        }
+      } finally {
         await server.close();
       }
     });
