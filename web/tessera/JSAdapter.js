@@ -121,20 +121,28 @@
     });
   }
 
+  // An element's attributes with their values as written; a value is
+  // decoded when it is read (most are never read).
+  var BAD_REFERENCE = /&(?!(?:#[0-9]+|#x[0-9A-Fa-f]+|amp|lt|gt|quot|apos);)/;
   function attributesOf(source) {
     var list = {};
     if (!source) return list;
+    if (source.indexOf('&') >= 0 && BAD_REFERENCE.test(source)) throw malformed();
     ATTRIBUTE.lastIndex = 0;
     for (var m = ATTRIBUTE.exec(source); m; m = ATTRIBUTE.exec(source)) {
-      list[m[1]] = attributeValue(m[2] !== undefined ? m[2] : m[3]);
+      list[m[1]] = m[2] !== undefined ? m[2] : m[3];
     }
     return list;
   }
+  function value(attrs, name) {
+    var raw = attrs[name];
+    return raw === undefined ? undefined : attributeValue(raw);
+  }
   function num(attrs, name) {
-    var v = parseInt(attrs[name], 10);
+    var v = parseInt(value(attrs, name), 10);
     return isNaN(v) ? 0 : v;
   }
-  function text(attrs, name) { return O.unescapeText(attrs[name]); }
+  function text(attrs, name) { return O.unescapeText(value(attrs, name)); }
 
   // What an element is, from its name and its parent's role. Only the first
   // element of each kind counts where the vocabulary allows one; anything
@@ -176,7 +184,8 @@
       var parent = stack.length ? stack[stack.length - 1] : null;
       if (!parent && rootDone) throw malformed();
       var role = parent && parent.role === 'skip' ? 'skip' : roleOf(parent, name);
-      var frame = { role: role, seen: {}, record: parent ? parent.record : null, links: null };
+      var frame = { role: role, seen: {}, record: parent ? parent.record : null, links: null,
+        said: parent ? parent.said : null, shortcuts: parent ? parent.shortcuts : null };
       if (role === 'skip' || role === 'root' || role === 'agents') return frame;
       var a = attributesOf(attrs);
       var owner = parent.record;
@@ -184,20 +193,22 @@
         model.agents[num(a, 'objectID')] = { name: text(a, 'txtName'), characterID: num(a, 'characterID') };
       } else if (role === 'conversation') {
         found = true;
-        model.name = a.conversationName || '';
+        model.name = value(a, 'conversationName') || '';
         model.intro = text(a, 'conversationIntro');
       } else if (role === 'comment') {
         var id = num(a, 'objectID');
         var c = {
           id: id, agentID: num(a, 'agentID'), text: text(a, 'txtText'),
-          conclusion: O.unescapeText(a.conclusion) === 'True',
-          continues: false, next: 0, responses: [], tipId: 0, said: [], shortcuts: []
+          conclusion: text(a, 'conclusion') === 'True',
+          continues: false, next: 0, responses: [], tipId: 0
         };
         model.comments[id] = c;
         if (parent.role === 'conversation') model.rootId = id;
         else { parent.links.hasNext = true; parent.links.next = id; }
         frame.record = c;
         frame.links = newLinks();
+        frame.said = [];
+        frame.shortcuts = [];
       } else if (role === 'link') {
         parent.links.hasShort = true;
         parent.links.shortNext = num(a, 'noduleID');
@@ -205,11 +216,11 @@
         var rid = num(a, 'objectID');
         var r = { id: rid, text: text(a, 'txtText'), next: 0 };
         model.responses[rid] = r;
-        owner.said.push(rid);
+        parent.said.push(rid);
         frame.record = r;
         frame.links = newLinks();
       } else if (role === 'responseShort') {
-        owner.shortcuts.push(num(a, 'alternativeID'));
+        parent.shortcuts.push(num(a, 'alternativeID'));
       } else if (role === 'tip') {
         owner.tipId = num(a, 'objectID');
         model.tips[owner.tipId] = { agentID: num(a, 'agentID'), text: text(a, 'txtText') };
@@ -224,9 +235,7 @@
         var c = frame.record;
         c.continues = frame.links.hasNext || frame.links.hasShort;
         c.next = linkOf(frame.links);
-        c.responses = c.said.concat(c.shortcuts);
-        delete c.said;
-        delete c.shortcuts;
+        c.responses = frame.said.concat(frame.shortcuts);
       } else if (frame.role === 'response') {
         frame.record.next = linkOf(frame.links);
       }
