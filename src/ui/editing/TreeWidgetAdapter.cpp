@@ -50,7 +50,20 @@ void TreeWidgetAdapter::TakeItem(QTreeWidgetItem* item) {
     else m_widget.takeTopLevelItem(m_widget.indexOfTopLevelItem(item));
 }
 
+void TreeWidgetAdapter::PlaceItem(QTreeWidgetItem* parent, int index, QTreeWidgetItem* item) {
+    const int count = parent ? parent->childCount() : TopLevelCount();
+    const int at = index < 0 || index > count ? count : index;
+    if (parent) parent->insertChild(at, item);
+    else if (Detached()) m_detachedTop.insert(at, item);
+    else m_widget.insertTopLevelItem(at, item);
+}
+
 void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) {
+    Insert(parentKey, -1, key, text, image);
+}
+
+void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QString& key, const QString& text,
+                               const QString& image) {
     QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
     if (m_items.contains(key)) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
     auto* item = new QTreeWidgetItem;
@@ -58,9 +71,7 @@ void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const 
     item->setData(0, kImageRole, image);
     item->setText(0, text);
     item->setIcon(0, m_images.Icon(image));
-    if (parent) parent->addChild(item);
-    else if (Detached()) m_detachedTop.append(item);
-    else m_widget.addTopLevelItem(item);
+    PlaceItem(parent, index, item);
     m_items.insert(key, item);
 }
 
@@ -114,6 +125,8 @@ void TreeWidgetAdapter::Clear() {
     }
     m_items.clear();
     m_dropHighlight.clear();
+    m_pendingVisible.clear();
+    m_expandedBeforeBulk.clear();
 }
 
 int TreeWidgetAdapter::Count() const { return static_cast<int>(m_items.size()); }
@@ -130,7 +143,9 @@ void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) {
 
 QString TreeWidgetAdapter::ParentKey(const QString& key) const { return KeyOf(Lookup(key)->parent()); }
 
-void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKey) {
+void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKey) { Move(key, newParentKey, -1); }
+
+void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, int index) {
     QTreeWidgetItem* item = Lookup(key);
     QTreeWidgetItem* parent = newParentKey.isEmpty() ? nullptr : Lookup(newParentKey);
     for (QTreeWidgetItem* a = parent; a; a = a->parent())
@@ -138,11 +153,15 @@ void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKe
     const bool wasCurrent = !Detached() && m_widget.currentItem() == item;
     const bool wasExpanded = !Detached() && item->isExpanded();
     TakeItem(item);
-    if (parent) parent->addChild(item);
-    else if (Detached()) m_detachedTop.append(item);
-    else m_widget.addTopLevelItem(item);
+    PlaceItem(parent, index, item);
     if (wasExpanded) item->setExpanded(true);
     if (wasCurrent) m_widget.setCurrentItem(item);
+}
+
+int TreeWidgetAdapter::ChildIndex(const QString& key) const {
+    QTreeWidgetItem* item = Lookup(key);
+    if (QTreeWidgetItem* parent = item->parent()) return parent->indexOfChild(item);
+    return Detached() ? static_cast<int>(m_detachedTop.indexOf(item)) : m_widget.indexOfTopLevelItem(item);
 }
 
 QStringList TreeWidgetAdapter::ChildKeys(const QString& key) const {
@@ -172,22 +191,44 @@ void TreeWidgetAdapter::EnsureVisible(const QString& key) {
     m_widget.scrollTo(m_widget.indexFromItem(item));
 }
 
+void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
+    // Items outside the view cannot expand: done once they are back in it.
+    if (Detached()) m_expandedBeforeBulk << KeyOf(item);
+    else item->setExpanded(true);
+}
+
 void TreeWidgetAdapter::ExpandBranch(const QString& key) {
     QTreeWidgetItem* top = Lookup(key);
-    // Expanding the whole tree at once costs one layout.
-    if (!Detached() && !top->parent() && TopLevelCount() == 1) {
-        m_widget.expandAll();
+    std::vector<QTreeWidgetItem*> level{top};
+    int branchSize = 0;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        ++branchSize;
+        for (int c = 0; c < level[i]->childCount(); ++c) level.push_back(level[i]->child(c));
+    }
+    if (branchSize <= kFullyExpandedNodes) {
+        // Expanding the whole tree at once costs one layout.
+        if (!Detached() && !top->parent() && TopLevelCount() == 1) {
+            m_widget.expandAll();
+            return;
+        }
+        for (QTreeWidgetItem* item : level)
+            if (item->childCount() > 0) ExpandItem(item);
         return;
     }
-    std::vector<QTreeWidgetItem*> pending{top};
-    while (!pending.empty()) {
-        QTreeWidgetItem* item = pending.back();
-        pending.pop_back();
-        if (item->childCount() == 0) continue;
-        // Items outside the view cannot expand: done once they are back in it.
-        if (Detached()) m_expandedBeforeBulk << KeyOf(item);
-        else item->setExpanded(true);
-        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+    // A large branch: the view keeps and lays out every expanded row, so only
+    // its first levels open, as many as stay within the rows a small branch
+    // shows; deeper nodes open when they are selected, found or played.
+    level.assign(1, top);
+    int rows = 1;
+    while (!level.empty()) {
+        std::vector<QTreeWidgetItem*> next;
+        for (QTreeWidgetItem* item : level)
+            for (int c = 0; c < item->childCount(); ++c) next.push_back(item->child(c));
+        if (next.empty() || (rows > 1 && rows + static_cast<int>(next.size()) > kFullyExpandedNodes)) return;
+        for (QTreeWidgetItem* item : level)
+            if (item->childCount() > 0) ExpandItem(item);
+        rows += static_cast<int>(next.size());
+        level.swap(next);
     }
 }
 

@@ -17,6 +17,10 @@ class TreeImageList;
 // the widget's current item and a highlighted item.
 class TreeWidgetAdapter : public KeyedTree {
 public:
+    // Expanding a branch of up to this many nodes opens all of it; a larger one
+    // opens only its first levels, up to about this many rows.
+    static constexpr int kFullyExpandedNodes = 2000;
+
     TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images);
 
     void Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) override;
@@ -32,6 +36,10 @@ public:
     void SetParent(const QString& key, const QString& newParentKey) override;
     QStringList ChildKeys(const QString& key) const override;
     int ChildCount(const QString& key) const override;
+    int ChildIndex(const QString& key) const override;
+    void Insert(const QString& parentKey, int index, const QString& key, const QString& text,
+                const QString& image) override;
+    void Move(const QString& key, const QString& newParentKey, int index) override;
     void EnsureVisible(const QString& key) override;
     void ExpandBranch(const QString& key) override;
     QString SelectedKey() const override;
@@ -51,11 +59,15 @@ private:
     QTreeWidgetItem* Lookup(const QString& key) const;
     void Forget(QTreeWidgetItem* item);
     void PaintHighlight(const QString& key, bool on);
+    void ExpandItem(QTreeWidgetItem* item);
 
     bool Detached() const { return m_bulkDepth > 0; }
     int TopLevelCount() const;
     QTreeWidgetItem* TopLevelItem(int index) const;
     void TakeItem(QTreeWidgetItem* item);
+    // Puts an item at index among the children of parent (top level when null);
+    // past the end: last.
+    void PlaceItem(QTreeWidgetItem* parent, int index, QTreeWidgetItem* item);
 
     QTreeWidget& m_widget;
     const TreeImageList& m_images;
