@@ -8,6 +8,8 @@
 #include "ui/app/AppSettings.h"
 #include "ui/app/frmMain.h"
 #include "ui/editing/TreeWidgetAdapter.h"
+#include "ui/editing/WideTreeWidget.h"
+#include "ui/editors/PanelContext.h"
 #include "ui/search/frmSearch.h"
 
 #include <QApplication>
@@ -151,6 +153,18 @@ TEST(TreeExpansion, AVeryDeepChainOpens) {
     }));
     EXPECT_EQ(t.w.Tree().Count(), depth + 1);
     EXPECT_TRUE(t.Item(kConversationKey)->isExpanded());
+
+    // Leading to the deepest node shows it by its ancestor at the deepest level
+    // the view can lay out.
+    std::vector<QString> chain{kConversationKey};
+    while (t.w.Tree().ChildCount(chain.back()) > 0) chain.push_back(t.w.Tree().ChildKeys(chain.back()).first());
+    ASSERT_EQ(chain.size(), static_cast<std::size_t>(depth + 1));
+    static_cast<WindowServices&>(t.w).ShowNodeEditor(chain.back());  // as the log and search do
+    QApplication::processEvents();
+    EXPECT_EQ(t.w.Tree().SelectedKey(), chain.back());
+    EXPECT_TRUE(t.Revealed(chain[WideTreeWidget::kDeepestShownLevel]));
+    EXPECT_FALSE(t.Item(chain[WideTreeWidget::kDeepestShownLevel])->isExpanded());
+    EXPECT_FALSE(t.w.ErrorOccurred);
     t.w.mnuFileClose_Click();
     EXPECT_EQ(t.w.Tree().Count(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/diag/TalveroError.h"
 #include "ui/editing/TreeImageList.h"
+#include "ui/editing/WideTreeWidget.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -14,12 +15,45 @@ namespace talvero {
 namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+
+// A node's item. The key (shared with the look-up hash) and the picture's name
+// are plain members and the icon is looked up when painted; only the text is
+// kept the widget's way. A large conversation costs far less memory and time.
+class NodeItem final : public QTreeWidgetItem {
+public:
+    NodeItem(const QString& key, const QString& image, const QString& text, const TreeImageList& images)
+        : QTreeWidgetItem(UserType), m_key(key), m_image(image), m_images(images) {
+        setText(0, text);
+    }
+    const QString& Key() const { return m_key; }
+    const QString& ImageName() const { return m_image; }
+    void SetImageName(const QString& image) {
+        m_image = image;
+        emitDataChanged();
+    }
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == kKeyRole) return m_key;
+            if (role == kImageRole) return m_image;
+            if (role == Qt::DecorationRole) return m_images.Icon(m_image);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const QString m_key;
+    QString m_image;
+    const TreeImageList& m_images;
+};
+
+NodeItem* AsNode(QTreeWidgetItem* item) { return static_cast<NodeItem*>(item); }
 }  // namespace
 
 TreeWidgetAdapter::TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images)
     : m_widget(widget), m_images(images) {}
 
 QString TreeWidgetAdapter::KeyOf(const QTreeWidgetItem* item) {
+    if (const auto* node = dynamic_cast<const NodeItem*>(item)) return node->Key();
     return item ? item->data(0, kKeyRole).toString() : QString();
 }
 
@@ -66,11 +100,7 @@ void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QStrin
                                const QString& image) {
     QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
     if (m_items.contains(key)) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
-    auto* item = new QTreeWidgetItem;
-    item->setData(0, kKeyRole, key);
-    item->setData(0, kImageRole, image);
-    item->setText(0, text);
-    item->setIcon(0, m_images.Icon(image));
+    auto* item = new NodeItem(key, image, text, m_images);
     PlaceItem(parent, index, item);
     m_items.insert(key, item);
 }
@@ -133,13 +163,8 @@ int TreeWidgetAdapter::Count() const { return static_cast<int>(m_items.size()); 
 
 QString TreeWidgetAdapter::Text(const QString& key) const { return Lookup(key)->text(0); }
 void TreeWidgetAdapter::SetText(const QString& key, const QString& text) { Lookup(key)->setText(0, text); }
-QString TreeWidgetAdapter::Image(const QString& key) const { return Lookup(key)->data(0, kImageRole).toString(); }
-
-void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) {
-    QTreeWidgetItem* item = Lookup(key);
-    item->setData(0, kImageRole, image);
-    item->setIcon(0, m_images.Icon(image));
-}
+QString TreeWidgetAdapter::Image(const QString& key) const { return AsNode(Lookup(key))->ImageName(); }
+void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) { AsNode(Lookup(key))->SetImageName(image); }
 
 QString TreeWidgetAdapter::ParentKey(const QString& key) const { return KeyOf(Lookup(key)->parent()); }
 
@@ -186,7 +211,18 @@ void TreeWidgetAdapter::EnsureVisible(const QString& key) {
         m_pendingVisible = key;
         return;
     }
-    for (QTreeWidgetItem* a = item->parent(); a && !a->isExpanded(); a = a->parent()) a->setExpanded(true);
+    // Every ancestor: one collapsed above an expanded one would still hide it.
+    std::vector<QTreeWidgetItem*> ancestors;  // the parent first
+    for (QTreeWidgetItem* a = item->parent(); a; a = a->parent()) ancestors.push_back(a);
+    // Deeper than the view can lay out, the node is shown by its ancestor there.
+    constexpr std::size_t deepest = WideTreeWidget::kDeepestShownLevel;
+    if (ancestors.size() > deepest) {
+        const std::size_t hidden = ancestors.size() - deepest;
+        item = ancestors[hidden - 1];
+        ancestors.erase(ancestors.begin(), ancestors.begin() + static_cast<std::ptrdiff_t>(hidden));
+    }
+    for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
+        if (!(*a)->isExpanded()) (*a)->setExpanded(true);
     // Through the view's own scrollTo, which a tree widget may refine.
     m_widget.scrollTo(m_widget.indexFromItem(item));
 }
@@ -199,13 +235,12 @@ void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
 
 void TreeWidgetAdapter::ExpandBranch(const QString& key) {
     QTreeWidgetItem* top = Lookup(key);
+    // The branch's nodes, breadth first; counted no further than the limit.
     std::vector<QTreeWidgetItem*> level{top};
-    int branchSize = 0;
-    for (std::size_t i = 0; i < level.size(); ++i) {
-        ++branchSize;
+    constexpr std::size_t limit = kFullyExpandedNodes;
+    for (std::size_t i = 0; i < level.size() && level.size() <= limit; ++i)
         for (int c = 0; c < level[i]->childCount(); ++c) level.push_back(level[i]->child(c));
-    }
-    if (branchSize <= kFullyExpandedNodes) {
+    if (level.size() <= limit) {
         // Expanding the whole tree at once costs one layout.
         if (!Detached() && !top->parent() && TopLevelCount() == 1) {
             m_widget.expandAll();
