@@ -175,8 +175,8 @@ void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, in
     QTreeWidgetItem* parent = newParentKey.isEmpty() ? nullptr : Lookup(newParentKey);
     for (QTreeWidgetItem* a = parent; a; a = a->parent())
         if (a == item) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
-    const bool wasCurrent = !Detached() && m_widget.currentItem() == item;
-    const bool wasExpanded = !Detached() && item->isExpanded();
+    const bool wasCurrent = !InBulk() && m_widget.currentItem() == item;
+    const bool wasExpanded = !InBulk() && item->isExpanded();
     TakeItem(item);
     PlaceItem(parent, index, item);
     if (wasExpanded) item->setExpanded(true);
@@ -206,8 +206,8 @@ int TreeWidgetAdapter::ChildCount(const QString& key) const {
 
 void TreeWidgetAdapter::EnsureVisible(const QString& key) {
     QTreeWidgetItem* item = Lookup(key);
-    if (Detached()) {
-        // Items outside the view cannot expand: done once they are back in it.
+    if (InBulk()) {
+        // Done once the change is over and the view laid out again.
         m_pendingVisible = key;
         return;
     }
@@ -228,8 +228,8 @@ void TreeWidgetAdapter::EnsureVisible(const QString& key) {
 }
 
 void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
-    // Items outside the view cannot expand: done once they are back in it.
-    if (Detached()) m_expandedBeforeBulk << KeyOf(item);
+    // During a bulk change nothing is expanded: done at its end.
+    if (InBulk()) m_expandedBeforeBulk << KeyOf(item);
     else item->setExpanded(true);
 }
 
@@ -242,7 +242,7 @@ void TreeWidgetAdapter::ExpandBranch(const QString& key) {
         for (int c = 0; c < level[i]->childCount(); ++c) level.push_back(level[i]->child(c));
     if (level.size() <= limit) {
         // Expanding the whole tree at once costs one layout.
-        if (!Detached() && !top->parent() && TopLevelCount() == 1) {
+        if (!InBulk() && !top->parent() && TopLevelCount() == 1) {
             m_widget.expandAll();
             return;
         }
@@ -268,13 +268,13 @@ void TreeWidgetAdapter::ExpandBranch(const QString& key) {
 }
 
 QString TreeWidgetAdapter::SelectedKey() const {
-    if (Detached()) return m_items.contains(m_selectedBeforeBulk) ? m_selectedBeforeBulk : QString();
+    if (InBulk()) return m_items.contains(m_selectedBeforeBulk) ? m_selectedBeforeBulk : QString();
     QTreeWidgetItem* item = m_widget.currentItem();
     return item && item->isSelected() ? KeyOf(item) : QString();
 }
 
 void TreeWidgetAdapter::SetSelectedKey(const QString& key) {
-    if (Detached()) {
+    if (InBulk()) {
         if (!key.isEmpty()) Lookup(key);
         m_selectedBeforeBulk = key;
         return;
@@ -306,31 +306,38 @@ void TreeWidgetAdapter::SetDropHighlightKey(const QString& key) {
 
 void TreeWidgetAdapter::BeginBulkChange() {
     if (m_bulkDepth++ > 0) return;
-    // Everything the view keeps about the items goes when they leave it: note
-    // the selection, the expanded nodes and the scroll position to restore them.
+    // The view updates a stored index for every expanded row and the current row
+    // on each row taken out: during the change it keeps none. Note the selection,
+    // the expanded nodes and the scroll position to restore them.
     m_selectedBeforeBulk = KeyOf(m_widget.currentItem() && m_widget.currentItem()->isSelected() ? m_widget.currentItem() : nullptr);
     m_expandedBeforeBulk.clear();
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
         if (it.value()->childCount() > 0 && it.value()->isExpanded()) m_expandedBeforeBulk << it.key();
     m_scrollBeforeBulk = m_widget.verticalScrollBar()->value();
     m_widget.setUpdatesEnabled(false);
-    // Collapsed first, so taking the items out updates no stored index per expanded row.
     m_widget.collapseAll();
+    m_widget.setCurrentItem(nullptr);
+    // A tree built from nothing (a document read) is built outside the view.
+    // Changes to a tree in view go straight into it: taking a large tree out and
+    // back would cost as much as the whole tree, however small the change.
+    m_detached = m_items.isEmpty();
     m_detachedTop.clear();
-    for (int i = m_widget.topLevelItemCount() - 1; i >= 0; --i) m_detachedTop.prepend(m_widget.takeTopLevelItem(i));
 }
 
 void TreeWidgetAdapter::EndBulkChange() {
     if (--m_bulkDepth > 0) return;
-    const QList<QTreeWidgetItem*> top = m_detachedTop;
-    m_detachedTop.clear();
-    m_widget.addTopLevelItems(top);
+    if (m_detached) {
+        m_detached = false;
+        const QList<QTreeWidgetItem*> top = m_detachedTop;
+        m_detachedTop.clear();
+        m_widget.addTopLevelItems(top);
+    }
     // While the view's layout is still pending, expanding only records the item.
     for (const QString& key : std::as_const(m_expandedBeforeBulk))
         if (QTreeWidgetItem* item = Item(key)) item->setExpanded(true);
     m_expandedBeforeBulk.clear();
     m_widget.setUpdatesEnabled(true);
-    if (!m_selectedBeforeBulk.isEmpty() && m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
+    if (m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
     m_selectedBeforeBulk.clear();
     if (Item(m_pendingVisible)) EnsureVisible(m_pendingVisible);
     else m_widget.verticalScrollBar()->setValue(m_scrollBeforeBulk);

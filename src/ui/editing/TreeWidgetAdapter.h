@@ -61,7 +61,8 @@ private:
     void PaintHighlight(const QString& key, bool on);
     void ExpandItem(QTreeWidgetItem* item);
 
-    bool Detached() const { return m_bulkDepth > 0; }
+    bool InBulk() const { return m_bulkDepth > 0; }
+    bool Detached() const { return m_detached; }
     int TopLevelCount() const;
     QTreeWidgetItem* TopLevelItem(int index) const;
     void TakeItem(QTreeWidgetItem* item);
@@ -73,9 +74,11 @@ private:
     const TreeImageList& m_images;
     QHash<QString, QTreeWidgetItem*> m_items;
     QString m_dropHighlight;
-    // During a bulk change the items live outside the widget, so that building a
-    // large tree costs no view updates; they go back in at the end.
+    // During a bulk change nothing is expanded or current; what is asked for
+    // meanwhile is done at its end. A tree built from nothing is built outside
+    // the widget, so that building a large tree costs no view updates.
     int m_bulkDepth = 0;
+    bool m_detached = false;
     QList<QTreeWidgetItem*> m_detachedTop;
     QString m_selectedBeforeBulk;
     QStringList m_expandedBeforeBulk;
