@@ -135,3 +135,37 @@ TEST(TreeWidgetAdapter, PutsNodesAtTheirPlaceLikeTheInMemoryTree) {
     EXPECT_EQ(adapter.ParentKey(QStringLiteral("b")), QStringLiteral("a4"));
     EXPECT_THROW(adapter.Insert(QString(), 0, QStringLiteral("b"), QString(), QString()), TalveroError);
 }
+
+namespace {
+// Below parent: a node named prefix with `width` children, each with as many, `levels` deep.
+void AddFan(KeyedTree& tree, const QString& parent, const QString& key, int width, int levels) {
+    tree.Add(parent, key, key, QString());
+    if (levels == 0) return;
+    for (int i = 0; i < width; ++i) AddFan(tree, key, key + QLatin1Char('.') + QString::number(i), width, levels - 1);
+}
+
+bool EveryNodeWithChildrenExpanded(QTreeWidgetItem* top) {
+    if (top->childCount() > 0 && !top->isExpanded()) return false;
+    for (int i = 0; i < top->childCount(); ++i)
+        if (!EveryNodeWithChildrenExpanded(top->child(i))) return false;
+    return true;
+}
+}  // namespace
+
+TEST(TreeWidgetAdapter, ExpandingALargeBranchOpensOnlyItsFirstLevels) {
+    // What a paste shows of the pasted branch: all of a small one; of a large
+    // one the levels that fit in the rows a small one may show.
+    QTreeWidget widget;
+    TreeImageList images;
+    TreeWidgetAdapter adapter(widget, images);
+    adapter.Add(QString(), QStringLiteral("top"), QString(), QString());
+    AddFan(adapter, QStringLiteral("top"), QStringLiteral("small"), 3, 4);  // 121 nodes
+    AddFan(adapter, QStringLiteral("top"), QStringLiteral("large"), 45, 2);  // 2,071 nodes
+    adapter.ExpandBranch(QStringLiteral("small"));
+    EXPECT_TRUE(EveryNodeWithChildrenExpanded(adapter.Item(QStringLiteral("small"))));
+    adapter.ExpandBranch(QStringLiteral("large"));
+    EXPECT_TRUE(adapter.Item(QStringLiteral("large"))->isExpanded());
+    EXPECT_FALSE(adapter.Item(QStringLiteral("large.0"))->isExpanded());
+    EXPECT_FALSE(adapter.Item(QStringLiteral("large.44"))->isExpanded());
+    EXPECT_FALSE(adapter.Item(QStringLiteral("top"))->isExpanded());  // only the branch itself
+}
