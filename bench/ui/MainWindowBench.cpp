@@ -2,7 +2,7 @@
 // objects, on the offscreen platform: each step as an author takes it, through
 // the window's own commands, with the events that follow it (layout, painting,
 // deferred deletions) counted in. Each benchmark times its step by hand, and the
-// medians are printed as a table at the end.
+// medians are printed as tables at the end, in wall-clock and main-thread CPU time.
 //
 //   talvero_ui_bench --benchmark_filter=Window
 //
