@@ -48,6 +48,7 @@ public:
     void SetDropHighlightKey(const QString& key) override;
     void BeginBulkChange() override;
     void EndBulkChange() override;
+    void Reserve(int nodes) override { m_items.reserve(m_items.size() + nodes); }
 
     // The key of the node at a point of the widget's viewport, or empty.
     QString HitTest(const QPoint& viewportPosition) const;
