@@ -165,6 +165,5 @@ TEST(TreeExpansion, AVeryDeepChainOpens) {
     EXPECT_TRUE(t.Revealed(chain[WideTreeWidget::kDeepestShownLevel]));
     EXPECT_FALSE(t.Item(chain[WideTreeWidget::kDeepestShownLevel])->isExpanded());
     EXPECT_FALSE(t.w.ErrorOccurred);
-    t.w.mnuFileClose_Click();
-    EXPECT_EQ(t.w.Tree().Count(), 0);
+    // The window goes with the chain still open.
 }

@@ -52,6 +52,8 @@ NodeItem* AsNode(QTreeWidgetItem* item) { return static_cast<NodeItem*>(item); }
 TreeWidgetAdapter::TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images)
     : m_widget(widget), m_images(images) {}
 
+TreeWidgetAdapter::~TreeWidgetAdapter() { Clear(); }
+
 QString TreeWidgetAdapter::KeyOf(const QTreeWidgetItem* item) {
     if (const auto* node = dynamic_cast<const NodeItem*>(item)) return node->Key();
     return item ? item->data(0, kKeyRole).toString() : QString();

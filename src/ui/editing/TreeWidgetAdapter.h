@@ -22,6 +22,10 @@ public:
     static constexpr int kFullyExpandedNodes = 2000;
 
     TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images);
+    // Empties the widget: its items look their pictures up in the image list,
+    // which may go first, and the widget itself would delete a deep branch
+    // recursively.
+    ~TreeWidgetAdapter() override;
 
     void Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) override;
     bool Contains(const QString& key) const override;
