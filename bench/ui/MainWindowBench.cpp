@@ -2,7 +2,7 @@
 // objects, on the offscreen platform: each step as an author takes it, through
 // the window's own commands, with the events that follow it (layout, painting,
 // deferred deletions) counted in. Each benchmark times its step by hand, and the
-// medians are printed as a table at the end.
+// medians are printed as tables at the end, in wall-clock and main-thread CPU time.
 //
 //   talvero_ui_bench --benchmark_filter=Window
 //
@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -122,9 +123,23 @@ void OpenAfresh(Window& win, int target) {
 
 // ---- The table ----
 
-std::map<std::string, std::map<std::string, std::vector<double>>>& Samples() {
-    static std::map<std::string, std::map<std::string, std::vector<double>>> samples;
+using SampleTable = std::map<std::string, std::map<std::string, std::vector<double>>>;
+
+// Wall-clock milliseconds of each step, and the main thread's CPU milliseconds:
+// on a shared machine the second shows the step's own work.
+SampleTable& Samples() {
+    static SampleTable samples;
     return samples;
+}
+SampleTable& CpuSamples() {
+    static SampleTable samples;
+    return samples;
+}
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 const std::vector<std::string> kRows = {"open through File > Open", "close", "drag-and-drop move",
@@ -141,12 +156,14 @@ double Median(std::vector<double> v) {
 double Timed(benchmark::State& state, const std::string& row, const std::string& label,
              const std::function<void()>& step) {
     QElapsedTimer timer;
+    const double cpuStart = ThreadCpuMs();
     timer.start();
     step();
     Settle();
     const double ms = timer.nsecsElapsed() / 1e6;
     state.SetIterationTime(ms / 1000);
     Samples()[row][label].push_back(ms);
+    CpuSamples()[row][label].push_back(ThreadCpuMs() - cpuStart);
     return ms;
 }
 
@@ -382,12 +399,12 @@ struct Registration {
 
 }  // namespace
 
-void talvero::PrintWindowTable() {
-    if (Samples().empty()) return;
-    std::printf("\nThe main window, medians in ms:\n| operation | 10k objects | 100k objects |\n|---|---|---|\n");
+namespace {
+void PrintTable(const char* title, const SampleTable& samples) {
+    std::printf("\nThe main window, %s:\n| operation | 10k objects | 100k objects |\n|---|---|---|\n", title);
     for (const std::string& row : kRows) {
-        const auto found = Samples().find(row);
-        if (found == Samples().end()) continue;
+        const auto found = samples.find(row);
+        if (found == samples.end()) continue;
         std::printf("| %s |", row.c_str());
         for (const char* label : {"10k", "100k"}) {
             const auto column = found->second.find(label);
@@ -396,6 +413,13 @@ void talvero::PrintWindowTable() {
         }
         std::printf("\n");
     }
+}
+}  // namespace
+
+void talvero::PrintWindowTable() {
+    if (Samples().empty()) return;
+    PrintTable("medians in ms, wall clock", Samples());
+    PrintTable("medians in ms, main thread CPU time", CpuSamples());
     // The window outlives the application object; flush before its teardown.
     std::fflush(stdout);
 }

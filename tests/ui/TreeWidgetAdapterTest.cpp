@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTreeWidget>
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 using namespace talvero;
@@ -84,4 +86,86 @@ TEST(TreeWidgetAdapter, VeryDeepBranchesComeAndGoWithoutRecursion) {
     ops.RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, doc.RootNodeID));
     EXPECT_EQ(adapter.Count(), 1);
     EXPECT_EQ(doc.nodules.Count(), 0);
+}
+
+TEST(TreeWidgetAdapter, PutsNodesAtTheirPlaceLikeTheInMemoryTree) {
+    // The same inserts and moves, on the widget while it is built (outside the
+    // view) and once it is in view, leave it like the in-memory tree.
+    const struct {
+        const char* node;
+        const char* parent;
+        int index;
+        bool move;
+    } steps[] = {
+        {"a", "", 0, false},  {"b", "", 0, false},   {"c", "", 1, false},  {"a1", "a", 0, false},
+        {"a2", "a", 0, false}, {"a3", "a", 9, false}, {"a4", "a", 2, false}, {"b1", "b", 0, false},
+        {"c", "a", 1, true},   {"a3", "a", 0, true},  {"a1", "a", 99, true}, {"b", "", 0, true},
+        {"a2", "b1", 0, true}, {"a", "", 5, true},    {"a4", "", 1, true},   {"b1", "a", 1, true},
+    };
+    const int builtOutsideTheView = 8;
+    MemoryTree memory;
+    QTreeWidget widget;
+    TreeImageList images;
+    TreeWidgetAdapter adapter(widget, images);
+    adapter.BeginBulkChange();
+    for (int i = 0; i < static_cast<int>(std::size(steps)); ++i) {
+        const auto& s = steps[i];
+        SCOPED_TRACE(QStringLiteral("%1 below '%2' at %3").arg(s.node, s.parent).arg(s.index).toStdString());
+        if (i == builtOutsideTheView) adapter.EndBulkChange();
+        for (KeyedTree* tree : {static_cast<KeyedTree*>(&memory), static_cast<KeyedTree*>(&adapter)}) {
+            if (s.move) tree->Move(QLatin1String(s.node), QLatin1String(s.parent), s.index);
+            else tree->Insert(QLatin1String(s.parent), s.index, QLatin1String(s.node), QLatin1String(s.node), QString());
+        }
+        ASSERT_EQ(Lines(adapter), Lines(memory));
+        for (const QString& line : Lines(memory)) {
+            const QString key = line.section(QLatin1Char(' '), 1, 1);
+            EXPECT_EQ(adapter.ChildIndex(key), memory.ChildIndex(key)) << qPrintable(key);
+        }
+    }
+    EXPECT_EQ(widget.topLevelItemCount(), adapter.ChildCount(QString()));
+
+    // A move keeps the node's expansion and selection, and never goes below itself.
+    adapter.Insert(QStringLiteral("b"), 0, QStringLiteral("b0"), QString(), QString());
+    adapter.SetSelectedKey(QStringLiteral("b"));
+    adapter.Item(QStringLiteral("b"))->setExpanded(true);
+    adapter.Move(QStringLiteral("b"), QStringLiteral("a4"), 0);
+    EXPECT_EQ(adapter.SelectedKey(), QStringLiteral("b"));
+    EXPECT_TRUE(adapter.Item(QStringLiteral("b"))->isExpanded());
+    EXPECT_THROW(adapter.Move(QStringLiteral("a4"), QStringLiteral("b"), 0), TalveroError);
+    EXPECT_EQ(adapter.ParentKey(QStringLiteral("b")), QStringLiteral("a4"));
+    EXPECT_THROW(adapter.Insert(QString(), 0, QStringLiteral("b"), QString(), QString()), TalveroError);
+}
+
+namespace {
+// Below parent: a node named prefix with `width` children, each with as many, `levels` deep.
+void AddFan(KeyedTree& tree, const QString& parent, const QString& key, int width, int levels) {
+    tree.Add(parent, key, key, QString());
+    if (levels == 0) return;
+    for (int i = 0; i < width; ++i) AddFan(tree, key, key + QLatin1Char('.') + QString::number(i), width, levels - 1);
+}
+
+bool EveryNodeWithChildrenExpanded(QTreeWidgetItem* top) {
+    if (top->childCount() > 0 && !top->isExpanded()) return false;
+    for (int i = 0; i < top->childCount(); ++i)
+        if (!EveryNodeWithChildrenExpanded(top->child(i))) return false;
+    return true;
+}
+}  // namespace
+
+TEST(TreeWidgetAdapter, ExpandingALargeBranchOpensOnlyItsFirstLevels) {
+    // What a paste shows of the pasted branch: all of a small one; of a large
+    // one the levels that fit in the rows a small one may show.
+    QTreeWidget widget;
+    TreeImageList images;
+    TreeWidgetAdapter adapter(widget, images);
+    adapter.Add(QString(), QStringLiteral("top"), QString(), QString());
+    AddFan(adapter, QStringLiteral("top"), QStringLiteral("small"), 3, 4);  // 121 nodes
+    AddFan(adapter, QStringLiteral("top"), QStringLiteral("large"), 45, 2);  // 2,071 nodes
+    adapter.ExpandBranch(QStringLiteral("small"));
+    EXPECT_TRUE(EveryNodeWithChildrenExpanded(adapter.Item(QStringLiteral("small"))));
+    adapter.ExpandBranch(QStringLiteral("large"));
+    EXPECT_TRUE(adapter.Item(QStringLiteral("large"))->isExpanded());
+    EXPECT_FALSE(adapter.Item(QStringLiteral("large.0"))->isExpanded());
+    EXPECT_FALSE(adapter.Item(QStringLiteral("large.44"))->isExpanded());
+    EXPECT_FALSE(adapter.Item(QStringLiteral("top"))->isExpanded());  // only the branch itself
 }

@@ -14,6 +14,10 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace talvero {
 
 const QString DocumentCommands::kCaptionSuffix = QStringLiteral("Halvard Systems - Talvero");
@@ -21,6 +25,15 @@ const QString DocumentCommands::kCaptionSuffix = QStringLiteral("Halvard Systems
 namespace {
 const QString kDocumentFilter = QStringLiteral("VxConversation Files (*.cvd)|*.cvd");
 const QString kSaveQuestionTitle = QStringLiteral("Save Current Conversation");
+
+// The C allocator keeps what a large document freed for later use; closing one
+// gives it back to the system.
+constexpr int kLargeDocumentNodes = 10000;
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 }  // namespace
 
 template <class Work>
@@ -53,7 +66,9 @@ bool DocumentCommands::ClearFile(bool cancelAvail) {
     if (!AskToSave(QStringLiteral("Do you want to save the current conversation?"), cancelAvail)) return false;
     m_window.ShowDocumentFrames(false);
     m_window.ShowBlankPanel();
+    const bool large = m_ctx.tree.Count() > kLargeDocumentNodes;
     m_ctx.session.Clear();
+    if (large) GiveBackFreedMemory();
     return true;
 }
 
@@ -146,7 +161,7 @@ void DocumentCommands::FillRecentMenu(QMenu& menu) {
 }
 
 void DocumentCommands::ShowOpenedDocument() {
-    // An opened conversation shows every node.
+    // An opened conversation shows every node; a large one its first levels.
     m_ctx.tree.ExpandBranch(BuildConversationKey(TypeLetter::Conversation, 0));
     m_window.ShowDocumentFrames(true);
     m_window.SetCaption(CaptionFor(m_ctx.session.Document().ConversationName));

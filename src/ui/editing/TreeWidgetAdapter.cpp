@@ -2,6 +2,7 @@
 
 #include "core/diag/TalveroError.h"
 #include "ui/editing/TreeImageList.h"
+#include "ui/editing/WideTreeWidget.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -14,12 +15,47 @@ namespace talvero {
 namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+
+// A node's item. The key (shared with the look-up hash) and the picture's name
+// are plain members and the icon is looked up when painted; only the text is
+// kept the widget's way. A large conversation costs far less memory and time.
+class NodeItem final : public QTreeWidgetItem {
+public:
+    NodeItem(const QString& key, const QString& image, const QString& text, const TreeImageList& images)
+        : QTreeWidgetItem(UserType), m_key(key), m_image(image), m_images(images) {
+        setText(0, text);
+    }
+    const QString& Key() const { return m_key; }
+    const QString& ImageName() const { return m_image; }
+    void SetImageName(const QString& image) {
+        m_image = image;
+        emitDataChanged();
+    }
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == kKeyRole) return m_key;
+            if (role == kImageRole) return m_image;
+            if (role == Qt::DecorationRole) return m_images.Icon(m_image);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const QString m_key;
+    QString m_image;
+    const TreeImageList& m_images;
+};
+
+NodeItem* AsNode(QTreeWidgetItem* item) { return static_cast<NodeItem*>(item); }
 }  // namespace
 
 TreeWidgetAdapter::TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images)
     : m_widget(widget), m_images(images) {}
 
+TreeWidgetAdapter::~TreeWidgetAdapter() { Clear(); }
+
 QString TreeWidgetAdapter::KeyOf(const QTreeWidgetItem* item) {
+    if (const auto* node = dynamic_cast<const NodeItem*>(item)) return node->Key();
     return item ? item->data(0, kKeyRole).toString() : QString();
 }
 
@@ -50,17 +86,24 @@ void TreeWidgetAdapter::TakeItem(QTreeWidgetItem* item) {
     else m_widget.takeTopLevelItem(m_widget.indexOfTopLevelItem(item));
 }
 
+void TreeWidgetAdapter::PlaceItem(QTreeWidgetItem* parent, int index, QTreeWidgetItem* item) {
+    const int count = parent ? parent->childCount() : TopLevelCount();
+    const int at = index < 0 || index > count ? count : index;
+    if (parent) parent->insertChild(at, item);
+    else if (Detached()) m_detachedTop.insert(at, item);
+    else m_widget.insertTopLevelItem(at, item);
+}
+
 void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) {
+    Insert(parentKey, -1, key, text, image);
+}
+
+void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QString& key, const QString& text,
+                               const QString& image) {
     QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
     if (m_items.contains(key)) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
-    auto* item = new QTreeWidgetItem;
-    item->setData(0, kKeyRole, key);
-    item->setData(0, kImageRole, image);
-    item->setText(0, text);
-    item->setIcon(0, m_images.Icon(image));
-    if (parent) parent->addChild(item);
-    else if (Detached()) m_detachedTop.append(item);
-    else m_widget.addTopLevelItem(item);
+    auto* item = new NodeItem(key, image, text, m_images);
+    PlaceItem(parent, index, item);
     m_items.insert(key, item);
 }
 
@@ -114,35 +157,38 @@ void TreeWidgetAdapter::Clear() {
     }
     m_items.clear();
     m_dropHighlight.clear();
+    m_pendingVisible.clear();
+    m_expandedBeforeBulk.clear();
 }
 
 int TreeWidgetAdapter::Count() const { return static_cast<int>(m_items.size()); }
 
 QString TreeWidgetAdapter::Text(const QString& key) const { return Lookup(key)->text(0); }
 void TreeWidgetAdapter::SetText(const QString& key, const QString& text) { Lookup(key)->setText(0, text); }
-QString TreeWidgetAdapter::Image(const QString& key) const { return Lookup(key)->data(0, kImageRole).toString(); }
-
-void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) {
-    QTreeWidgetItem* item = Lookup(key);
-    item->setData(0, kImageRole, image);
-    item->setIcon(0, m_images.Icon(image));
-}
+QString TreeWidgetAdapter::Image(const QString& key) const { return AsNode(Lookup(key))->ImageName(); }
+void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) { AsNode(Lookup(key))->SetImageName(image); }
 
 QString TreeWidgetAdapter::ParentKey(const QString& key) const { return KeyOf(Lookup(key)->parent()); }
 
-void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKey) {
+void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKey) { Move(key, newParentKey, -1); }
+
+void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, int index) {
     QTreeWidgetItem* item = Lookup(key);
     QTreeWidgetItem* parent = newParentKey.isEmpty() ? nullptr : Lookup(newParentKey);
     for (QTreeWidgetItem* a = parent; a; a = a->parent())
         if (a == item) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
-    const bool wasCurrent = !Detached() && m_widget.currentItem() == item;
-    const bool wasExpanded = !Detached() && item->isExpanded();
+    const bool wasCurrent = !InBulk() && m_widget.currentItem() == item;
+    const bool wasExpanded = !InBulk() && item->isExpanded();
     TakeItem(item);
-    if (parent) parent->addChild(item);
-    else if (Detached()) m_detachedTop.append(item);
-    else m_widget.addTopLevelItem(item);
+    PlaceItem(parent, index, item);
     if (wasExpanded) item->setExpanded(true);
     if (wasCurrent) m_widget.setCurrentItem(item);
+}
+
+int TreeWidgetAdapter::ChildIndex(const QString& key) const {
+    QTreeWidgetItem* item = Lookup(key);
+    if (QTreeWidgetItem* parent = item->parent()) return parent->indexOfChild(item);
+    return Detached() ? static_cast<int>(m_detachedTop.indexOf(item)) : m_widget.indexOfTopLevelItem(item);
 }
 
 QStringList TreeWidgetAdapter::ChildKeys(const QString& key) const {
@@ -162,43 +208,75 @@ int TreeWidgetAdapter::ChildCount(const QString& key) const {
 
 void TreeWidgetAdapter::EnsureVisible(const QString& key) {
     QTreeWidgetItem* item = Lookup(key);
-    if (Detached()) {
-        // Items outside the view cannot expand: done once they are back in it.
+    if (InBulk()) {
+        // Done once the change is over and the view laid out again.
         m_pendingVisible = key;
         return;
     }
-    for (QTreeWidgetItem* a = item->parent(); a && !a->isExpanded(); a = a->parent()) a->setExpanded(true);
+    // Every ancestor: one collapsed above an expanded one would still hide it.
+    std::vector<QTreeWidgetItem*> ancestors;  // the parent first
+    for (QTreeWidgetItem* a = item->parent(); a; a = a->parent()) ancestors.push_back(a);
+    // Deeper than the view can lay out, the node is shown by its ancestor there.
+    constexpr std::size_t deepest = WideTreeWidget::kDeepestShownLevel;
+    if (ancestors.size() > deepest) {
+        const std::size_t hidden = ancestors.size() - deepest;
+        item = ancestors[hidden - 1];
+        ancestors.erase(ancestors.begin(), ancestors.begin() + static_cast<std::ptrdiff_t>(hidden));
+    }
+    for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
+        if (!(*a)->isExpanded()) (*a)->setExpanded(true);
     // Through the view's own scrollTo, which a tree widget may refine.
     m_widget.scrollTo(m_widget.indexFromItem(item));
 }
 
+void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
+    // During a bulk change nothing is expanded: done at its end.
+    if (InBulk()) m_expandedBeforeBulk << KeyOf(item);
+    else item->setExpanded(true);
+}
+
 void TreeWidgetAdapter::ExpandBranch(const QString& key) {
     QTreeWidgetItem* top = Lookup(key);
-    // Expanding the whole tree at once costs one layout.
-    if (!Detached() && !top->parent() && TopLevelCount() == 1) {
-        m_widget.expandAll();
+    // The branch's nodes, breadth first; counted no further than the limit.
+    std::vector<QTreeWidgetItem*> level{top};
+    constexpr std::size_t limit = kFullyExpandedNodes;
+    for (std::size_t i = 0; i < level.size() && level.size() <= limit; ++i)
+        for (int c = 0; c < level[i]->childCount(); ++c) level.push_back(level[i]->child(c));
+    if (level.size() <= limit) {
+        // Expanding the whole tree at once costs one layout.
+        if (!InBulk() && !top->parent() && TopLevelCount() == 1) {
+            m_widget.expandAll();
+            return;
+        }
+        for (QTreeWidgetItem* item : level)
+            if (item->childCount() > 0) ExpandItem(item);
         return;
     }
-    std::vector<QTreeWidgetItem*> pending{top};
-    while (!pending.empty()) {
-        QTreeWidgetItem* item = pending.back();
-        pending.pop_back();
-        if (item->childCount() == 0) continue;
-        // Items outside the view cannot expand: done once they are back in it.
-        if (Detached()) m_expandedBeforeBulk << KeyOf(item);
-        else item->setExpanded(true);
-        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+    // A large branch: the view keeps and lays out every expanded row, so only
+    // its first levels open, as many as stay within the rows a small branch
+    // shows; deeper nodes open when they are selected, found or played.
+    level.assign(1, top);
+    int rows = 1;
+    while (!level.empty()) {
+        std::vector<QTreeWidgetItem*> next;
+        for (QTreeWidgetItem* item : level)
+            for (int c = 0; c < item->childCount(); ++c) next.push_back(item->child(c));
+        if (next.empty() || (rows > 1 && rows + static_cast<int>(next.size()) > kFullyExpandedNodes)) return;
+        for (QTreeWidgetItem* item : level)
+            if (item->childCount() > 0) ExpandItem(item);
+        rows += static_cast<int>(next.size());
+        level.swap(next);
     }
 }
 
 QString TreeWidgetAdapter::SelectedKey() const {
-    if (Detached()) return m_items.contains(m_selectedBeforeBulk) ? m_selectedBeforeBulk : QString();
+    if (InBulk()) return m_items.contains(m_selectedBeforeBulk) ? m_selectedBeforeBulk : QString();
     QTreeWidgetItem* item = m_widget.currentItem();
     return item && item->isSelected() ? KeyOf(item) : QString();
 }
 
 void TreeWidgetAdapter::SetSelectedKey(const QString& key) {
-    if (Detached()) {
+    if (InBulk()) {
         if (!key.isEmpty()) Lookup(key);
         m_selectedBeforeBulk = key;
         return;
@@ -230,31 +308,38 @@ void TreeWidgetAdapter::SetDropHighlightKey(const QString& key) {
 
 void TreeWidgetAdapter::BeginBulkChange() {
     if (m_bulkDepth++ > 0) return;
-    // Everything the view keeps about the items goes when they leave it: note
-    // the selection, the expanded nodes and the scroll position to restore them.
+    // The view updates a stored index for every expanded row and the current row
+    // on each row taken out: during the change it keeps none. Note the selection,
+    // the expanded nodes and the scroll position to restore them.
     m_selectedBeforeBulk = KeyOf(m_widget.currentItem() && m_widget.currentItem()->isSelected() ? m_widget.currentItem() : nullptr);
     m_expandedBeforeBulk.clear();
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
         if (it.value()->childCount() > 0 && it.value()->isExpanded()) m_expandedBeforeBulk << it.key();
     m_scrollBeforeBulk = m_widget.verticalScrollBar()->value();
     m_widget.setUpdatesEnabled(false);
-    // Collapsed first, so taking the items out updates no stored index per expanded row.
     m_widget.collapseAll();
+    m_widget.setCurrentItem(nullptr);
+    // A tree built from nothing (a document read) is built outside the view.
+    // Changes to a tree in view go straight into it: taking a large tree out and
+    // back would cost as much as the whole tree, however small the change.
+    m_detached = m_items.isEmpty();
     m_detachedTop.clear();
-    for (int i = m_widget.topLevelItemCount() - 1; i >= 0; --i) m_detachedTop.prepend(m_widget.takeTopLevelItem(i));
 }
 
 void TreeWidgetAdapter::EndBulkChange() {
     if (--m_bulkDepth > 0) return;
-    const QList<QTreeWidgetItem*> top = m_detachedTop;
-    m_detachedTop.clear();
-    m_widget.addTopLevelItems(top);
+    if (m_detached) {
+        m_detached = false;
+        const QList<QTreeWidgetItem*> top = m_detachedTop;
+        m_detachedTop.clear();
+        m_widget.addTopLevelItems(top);
+    }
     // While the view's layout is still pending, expanding only records the item.
     for (const QString& key : std::as_const(m_expandedBeforeBulk))
         if (QTreeWidgetItem* item = Item(key)) item->setExpanded(true);
     m_expandedBeforeBulk.clear();
     m_widget.setUpdatesEnabled(true);
-    if (!m_selectedBeforeBulk.isEmpty() && m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
+    if (m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
     m_selectedBeforeBulk.clear();
     if (Item(m_pendingVisible)) EnsureVisible(m_pendingVisible);
     else m_widget.verticalScrollBar()->setValue(m_scrollBeforeBulk);

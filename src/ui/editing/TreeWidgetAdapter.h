@@ -17,7 +17,15 @@ class TreeImageList;
 // the widget's current item and a highlighted item.
 class TreeWidgetAdapter : public KeyedTree {
 public:
+    // Expanding a branch of up to this many nodes opens all of it; a larger one
+    // opens only its first levels, up to about this many rows.
+    static constexpr int kFullyExpandedNodes = 2000;
+
     TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images);
+    // Empties the widget: its items look their pictures up in the image list,
+    // which may go first, and the widget itself would delete a deep branch
+    // recursively.
+    ~TreeWidgetAdapter() override;
 
     void Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) override;
     bool Contains(const QString& key) const override;
@@ -32,6 +40,10 @@ public:
     void SetParent(const QString& key, const QString& newParentKey) override;
     QStringList ChildKeys(const QString& key) const override;
     int ChildCount(const QString& key) const override;
+    int ChildIndex(const QString& key) const override;
+    void Insert(const QString& parentKey, int index, const QString& key, const QString& text,
+                const QString& image) override;
+    void Move(const QString& key, const QString& newParentKey, int index) override;
     void EnsureVisible(const QString& key) override;
     void ExpandBranch(const QString& key) override;
     QString SelectedKey() const override;
@@ -40,6 +52,7 @@ public:
     void SetDropHighlightKey(const QString& key) override;
     void BeginBulkChange() override;
     void EndBulkChange() override;
+    void Reserve(int nodes) override { m_items.reserve(m_items.size() + nodes); }
 
     // The key of the node at a point of the widget's viewport, or empty.
     QString HitTest(const QPoint& viewportPosition) const;
@@ -51,19 +64,26 @@ private:
     QTreeWidgetItem* Lookup(const QString& key) const;
     void Forget(QTreeWidgetItem* item);
     void PaintHighlight(const QString& key, bool on);
+    void ExpandItem(QTreeWidgetItem* item);
 
-    bool Detached() const { return m_bulkDepth > 0; }
+    bool InBulk() const { return m_bulkDepth > 0; }
+    bool Detached() const { return m_detached; }
     int TopLevelCount() const;
     QTreeWidgetItem* TopLevelItem(int index) const;
     void TakeItem(QTreeWidgetItem* item);
+    // Puts an item at index among the children of parent (top level when null);
+    // past the end: last.
+    void PlaceItem(QTreeWidgetItem* parent, int index, QTreeWidgetItem* item);
 
     QTreeWidget& m_widget;
     const TreeImageList& m_images;
     QHash<QString, QTreeWidgetItem*> m_items;
     QString m_dropHighlight;
-    // During a bulk change the items live outside the widget, so that building a
-    // large tree costs no view updates; they go back in at the end.
+    // During a bulk change nothing is expanded or current; what is asked for
+    // meanwhile is done at its end. A tree built from nothing is built outside
+    // the widget, so that building a large tree costs no view updates.
     int m_bulkDepth = 0;
+    bool m_detached = false;
     QList<QTreeWidgetItem*> m_detachedTop;
     QString m_selectedBeforeBulk;
     QStringList m_expandedBeforeBulk;

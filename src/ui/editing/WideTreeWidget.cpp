@@ -53,11 +53,16 @@ void WideTreeWidget::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // set it from the node itself.
     QScrollBar* sideways = horizontalScrollBar();
     const int before = sideways->value();
-    QTreeWidget::scrollTo(index, hint);
-    if (!index.isValid()) return;
+    // The view expands every ancestor of the row it scrolls to.
+    int depth = 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++depth;
+    QModelIndex shown = index;
+    for (; depth > kDeepestShownLevel; --depth) shown = shown.parent();
+    QTreeWidget::scrollTo(shown, hint);
+    if (!shown.isValid()) return;
     sideways->setValue(before);
     FitColumnToVisibleRows();
-    ShowSideways(index);
+    ShowSideways(shown);
 }
 
 void WideTreeWidget::ShowSideways(const QModelIndex& index) {

@@ -14,6 +14,11 @@ namespace talvero {
 class WideTreeWidget : public QTreeWidget {
     Q_OBJECT
 public:
+    // The view lays out expanded rows one call deeper per level: past this level
+    // (top-level rows are level 0) it would run out of stack, so a deeper node is
+    // scrolled to by way of its ancestor at this level.
+    static constexpr int kDeepestShownLevel = 10000;
+
     explicit WideTreeWidget(QWidget* parent = nullptr);
     ~WideTreeWidget() override;
 
