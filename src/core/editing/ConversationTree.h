@@ -25,6 +25,8 @@ public:
     virtual void ModifiedChanged(bool) {}
     // An undo or redo put the document back as it was: what shows it reloads.
     virtual void DocumentRestored() {}
+    // What can be undone or redone may have changed.
+    virtual void HistoryChanged() {}
 };
 
 // A branch that a removal kept because a shortcut outside the removal refers to

@@ -39,6 +39,7 @@ void DocumentSession::MarkUnchanged() {
 
 void DocumentSession::FollowModified() {
     if (m_toldModified != IsModified()) TellModified();
+    if (m_views.target) m_views.target->HistoryChanged();
 }
 
 // ---- Undo and redo -----------------------------------------------------------------
