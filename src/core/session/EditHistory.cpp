@@ -388,7 +388,10 @@ void EditHistory::TreeRemoving(const QString& key) {
     m_open.entries.push_back(std::move(e));
 }
 
+// A text or picture written again unchanged records nothing: refreshing every
+// shortcut's text must not make a paste's undo cost the whole document.
 void EditHistory::TreeTextChanging(const QString& key, const QString& text) {
+    if (m_depth > 0 && m_tree.Text(key) == text) return;
     EnsureOpen(QStringLiteral("Rename"), key);
     if (!Recording()) return;
     Entry e{Entry::TreeText};
@@ -400,6 +403,7 @@ void EditHistory::TreeTextChanging(const QString& key, const QString& text) {
 }
 
 void EditHistory::TreeImageChanging(const QString& key, const QString& image) {
+    if (m_depth > 0 && m_tree.Image(key) == image) return;
     EnsureOpen(QStringLiteral("Edit"), key);
     if (!Recording()) return;
     Entry e{Entry::TreeImage};
