@@ -10,6 +10,7 @@
 #include "core/file/DocumentFile.h"
 #include "core/model/Keys.h"
 #include "core/session/DocumentSession.h"
+#include "core/wizard/WizardGeneration.h"
 
 #include <QTemporaryDir>
 
@@ -468,6 +469,22 @@ TEST_F(HistoryFixture, NewOpenAndClearStartAFreshHistory) {
     session.RemoveObject(Key(TypeLetter::Nodule, doc.RootNodeID));
     ASSERT_TRUE(session.Undo());
     EXPECT_EQ(Snapshot(session, tree), opened);
+}
+
+TEST_F(HistoryFixture, TheWizardsConversationStartsAFreshHistory) {
+    AddComment(kRoot, QStringLiteral("A"));
+    WizardAnswers answers;
+    answers.characterNames = {QStringLiteral("Dana")};
+    answers.openingComment = QStringLiteral("Hello");
+    answers.conversationResponses = {QStringLiteral("Hi")};
+    GenerateFromWizard(ops, answers);
+    EXPECT_FALSE(session.CanUndo());
+    EXPECT_TRUE(session.IsModified());  // a generated conversation is not saved yet
+    // Edits of the generated conversation undo back to it.
+    const QByteArray generated = Snapshot(session, tree);
+    session.RemoveObject(Key(TypeLetter::Nodule, doc.RootNodeID));
+    ASSERT_TRUE(session.Undo());
+    EXPECT_EQ(Snapshot(session, tree), generated);
 }
 
 TEST_F(HistoryFixture, CharacterRemovalUndoesTheSpeakersItCleared) {
