@@ -10,4 +10,10 @@ $SUDO apt-get install -y --no-install-recommends \
   clang libclang-rt-dev \
   qt6-base-dev libqt6xml6 qt6-svg-dev libqt6svg6 \
   fonts-dejavu-core \
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  chromium
+# The web player's browser tests run on Node.js; the machine's own is used
+# when there is one.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  $SUDO apt-get install -y --no-install-recommends nodejs npm
+fi

@@ -21,6 +21,7 @@
     var self = this;
     var main = O.el('main', { 'class': 'vx-player' });
     var heading = O.el('h1', { 'class': 'vx-title' }, this.model.name || 'Conversation');
+    if (this.model.name) document.title = this.model.name;
     main.appendChild(heading);
 
     var layout = O.el('div', { 'class': 'vx-layout' });
@@ -110,7 +111,7 @@
     this.announce('Introduction');
     this.dialog.open({
       title: 'Introduction', text: this.model.intro, textName: 'The Introduction Text', button: 'Start',
-      onPress: function () { self.dialog.close(); self.setControls(true); self.show(self.current); }
+      onPress: function () { self.dialog.close(); self.setControls(true); self.show(self.current); self.focusResponses(); }
     });
   };
 
@@ -174,7 +175,7 @@
     this.dialog.open({
       title: 'Conclusion', text: line, button: 'Restart',
       pictureUrl: O.portraitUrl(who.picture), pictureAlt: 'Picture of ' + who.name,
-      onPress: function () { self.dialog.close(); self.setControls(true); self.showStart(); }
+      onPress: function () { self.dialog.close(); self.setControls(true); self.showStart(); self.focusResponses(); }
     });
   };
 
@@ -216,7 +217,12 @@
     }
     if (next && this.model.comments[next]) this.show(next);
     else this.showDeadEnd();
-    if (this.screen === 'comment' || this.screen === 'deadEnd') this.list.focus();
+    this.focusResponses();
+  };
+
+  // The keyboard goes on where play goes on; never left on a closed dialog.
+  Player.prototype.focusResponses = function () {
+    if (!this.dialog.isOpen() && (this.screen === 'comment' || this.screen === 'deadEnd')) this.list.focus();
   };
 
   Player.prototype.getAdvice = function () {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -51,5 +52,38 @@ TEST(QtUserPrompts, MessageBoxesShowEveryLineWholeAndTheirTitle) {
         message.defaultAnswer = PromptAnswer::Cancel;
         EXPECT_EQ(prompts.Message(nullptr, message), PromptAnswer::Cancel);
         EXPECT_TRUE(inspected);
+    }
+}
+
+// A three-way question shows the buttons' own texts, each giving its answer, and
+// closing the box is the third answer.
+TEST(QtUserPrompts, ThreeWayQuestionsShowTheirOwnButtonTexts) {
+    const QStringList texts{QStringLiteral("Open It"), QStringLiteral("Throw It Away"), QStringLiteral("Not Now")};
+    struct Case {
+        int clicked;  // index into texts; -1 closes the box
+        PromptAnswer answer;
+    };
+    const Case cases[] = {{0, PromptAnswer::Yes}, {1, PromptAnswer::No}, {2, PromptAnswer::Cancel}, {-1, PromptAnswer::Cancel}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons()) shown << b->text();
+            EXPECT_EQ(box->defaultButton()->text(), texts[0]);
+            if (c.clicked < 0) {
+                box->reject();
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == texts[c.clicked]) b->click();
+        });
+        QtUserPrompts prompts;
+        EXPECT_EQ(AskThreeWay(prompts, nullptr, QStringLiteral("Which?"), texts), c.answer);
+        shown.sort();
+        QStringList expected = texts;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
     }
 }

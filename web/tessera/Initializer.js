@@ -7,16 +7,19 @@
   O.showFailure = function (message) {
     var host = document.getElementById('orvandel') || document.body;
     host.textContent = '';
+    var main = O.el('main');
     var box = O.el('div', { 'class': 'vx-failure', role: 'alert' });
     box.appendChild(O.el('h1', null, 'The conversation cannot be played'));
     box.appendChild(O.el('p', null, message));
-    host.appendChild(box);
+    main.appendChild(box);
+    host.appendChild(main);
   };
 
-  O.initialize = function (txtFile) {
+  // dataRequest: the page's request for the data file when it made one.
+  O.initialize = function (txtFile, dataRequest) {
     var host = document.getElementById('orvandel');
     host.setAttribute('aria-busy', 'true');
-    return O.loadConversation(txtFile).then(function (model) {
+    return O.loadConversation(txtFile, dataRequest).then(function (model) {
       host.removeAttribute('aria-busy');
       host.textContent = '';
       O.player = new O.Player(host, model);

@@ -25,6 +25,7 @@ bool DocumentSession::HasConversation() const { return m_doc.Agents.Count() >= 1
 // ---- Changed since opened or saved -------------------------------------------------
 
 void DocumentSession::MarkChanged() {
+    ++m_changes;
     m_history.Changed();
     FollowModified();
 }
@@ -85,6 +86,7 @@ bool DocumentSession::Redo() { return Replay(false); }
 bool DocumentSession::Replay(bool undo) {
     const EditHistory::Replayed replayed = undo ? m_history.Undo() : m_history.Redo();
     if (!replayed.done) return false;
+    ++m_changes;
     if (!replayed.selectedKey.isEmpty() && m_tree.Contains(replayed.selectedKey))
         m_tree.SetSelectedKey(replayed.selectedKey);
     if (DocumentViews* views = m_views.target) {

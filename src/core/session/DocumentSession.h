@@ -41,6 +41,9 @@ public:
     bool HasUnsavedChanges() const { return m_tree.Count() >= 1 && IsModified(); }
     // The document changed (the history records it with the step it belongs to).
     void MarkChanged();
+    // Grows with every change, undo and redo, so a reader can tell whether
+    // anything changed since it last looked.
+    std::uint64_t ChangeCount() const { return m_changes; }
 
     // ---- Undo and redo ----
     // Brackets one edit as one step of the history, however the edit ends. Steps
@@ -224,6 +227,7 @@ private:
     EditHistory m_history;
     std::uint64_t m_savedAt = 0;  // the history's state when last opened or saved
     bool m_toldModified = false;  // what the views were told last
+    std::uint64_t m_changes = 0;
     std::function<std::int64_t()> m_clock;
 };
 

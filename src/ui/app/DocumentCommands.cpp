@@ -1,6 +1,7 @@
 #include "ui/app/DocumentCommands.h"
 
 #include "core/diag/TalveroError.h"
+#include "core/file/DocumentLocation.h"
 #include "core/model/Keys.h"
 #include "core/session/DocumentSession.h"
 #include "ui/app/AppSettings.h"
@@ -104,6 +105,30 @@ void DocumentCommands::OpenPath(const QString& path) {
     }
     m_ctx.settings.AddRecentDocument(path);
     ShowOpenedDocument();
+}
+
+bool DocumentCommands::OpenRecoveredCopy(const QString& copyPath, const QString& originalPath) {
+    bool opened = false;
+    Handle(700000, "mnuFileOpen_Click", [&] {
+        if (!AskToSave(QStringLiteral("Do you want to save the current conversation?"), false)) return;
+        try {
+            if (m_ctx.session.Open(copyPath) != LoadResult::Loaded) return;
+        } catch (const TalveroError& e) {
+            if (e.number() != ErrorNumber::DamagedFile) throw;
+            ShowErrorNotice(m_ctx.prompts, m_ctx.window.Window(),
+                            e.description() + QStringLiteral("\n\nThe recovered copy stays in %1.")
+                                                  .arg(QDir::toNativeSeparators(QFileInfo(copyPath).absolutePath())));
+            return;
+        }
+        ConversationDocument& doc = m_ctx.session.Document();
+        const DocumentLocation original = SplitDocumentPath(originalPath);
+        doc.FilePath = original.folder;
+        doc.FileName = original.name;
+        m_ctx.session.MarkChanged();
+        ShowOpenedDocument();
+        opened = true;
+    });
+    return opened;
 }
 
 void DocumentCommands::FillRecentMenu(QMenu& menu) {

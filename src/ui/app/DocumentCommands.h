@@ -38,6 +38,12 @@ public:
     // Opens the document at a path (a Recent entry, the command line), the way Open
     // does after its dialog.
     void OpenDocumentAt(const QString& path);
+    // Opens a recovery copy as the unsaved work of the document it belongs to:
+    // named and placed as that document (a never-saved one stays unnamed) and
+    // marked changed, so the author's file is written only when the author saves.
+    // A copy that does not read gets the damaged-file message and stays. Returns
+    // whether it opened.
+    bool OpenRecoveredCopy(const QString& copyPath, const QString& originalPath);
     // Fills the Recent menu: one entry per recent document, the latest first.
     void FillRecentMenu(QMenu& menu);
 

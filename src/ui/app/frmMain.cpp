@@ -5,6 +5,7 @@
 #include "ui/app/CharacterListView.h"
 #include "ui/app/EditCommands.h"
 #include "ui/app/PublishCommands.h"
+#include "ui/app/RecoveryCommands.h"
 #include "ui/play/frmTranscript.h"
 #include "ui/check/frmLog.h"
 #include "ui/search/frmSearch.h"
@@ -40,6 +41,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -94,6 +96,9 @@ void frmMain::Form_Load() {
     m_context.emplace(PanelContext{*m_session, *m_tree, m_prompts, *this, m_names, m_settings, m_iconsPath,
                                    m_imagesPath, *this});
     m_documents = std::make_unique<DocumentCommands>(*m_context, *this);
+    m_recovery = std::make_unique<RecoveryCommands>(
+        *m_context, *m_documents,
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery"));
 
     BuildMenus();
     BuildToolBar();
@@ -161,11 +166,11 @@ void frmMain::ShowAtStartUp(const QString& documentPath) {
         move(frame.topLeft());
     }
     show();
-    if (!documentPath.isEmpty()) {
-        // A damaged or missing file gives the damaged-file message over an empty window.
-        m_documents->OpenDocumentAt(documentPath);
-        return;
-    }
+    // A damaged or missing file gives the damaged-file message over an empty window.
+    if (!documentPath.isEmpty()) m_documents->OpenDocumentAt(documentPath);
+    bool recovered = false;
+    Handle(5000000, "OfferRecoveryCopies", [&] { recovered = m_recovery->OfferCopies(); });
+    if (!documentPath.isEmpty() || recovered || ErrorOccurred) return;
     if (m_settings.ReadNumber(AppSettings::StartUp, QStringLiteral("SHOWINTRO"), 1) == 1) {
         setEnabled(false);
         m_intro->ShowIntro();
@@ -231,7 +236,11 @@ QString frmMain::Caption() const {
     return shown.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
 }
 
-void frmMain::ModifiedChanged(bool modified) { setWindowModified(modified); }
+void frmMain::ModifiedChanged(bool modified) {
+    setWindowModified(modified);
+    // Unchanged again means saved, or given up after the save question.
+    if (!modified) m_recovery->DocumentSettled();
+}
 
 void frmMain::HistoryChanged() {
     // Once the command running now has finished: an edit without a step of its
@@ -379,6 +388,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
+    // Closing without saving gives the changes up; after a failure the copy stays.
+    if (!ErrorOccurred) m_recovery->DocumentSettled();
     if (!isMinimized()) {
         const QRect g = geometry();
         m_settings.Write(AppSettings::Settings, QStringLiteral("MainLeft"), QString::number(g.left() * window::kTwipsPerPixel));
@@ -400,6 +411,10 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::SaveAsAfterError() { mnuFileSaveAs_Click(); }
+
+void frmMain::KeepWorkBeforeReport() {
+    if (m_recovery) m_recovery->WriteNow();
+}
 
 void frmMain::CloseAfterError() {
     ErrorOccurred = true;

@@ -33,6 +33,7 @@ class TreeImageList;
 class TreeWidgetAdapter;
 class frmIntro;
 class PublishCommands;
+class RecoveryCommands;
 class frmLog;
 class frmSearch;
 class frmTranscript;
@@ -53,8 +54,9 @@ public:
     frmMain(UserPrompts& prompts, AppSettings& settings, const QString& programFolder, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Shows the window centred, then opens the document given on the command line
-    // or, without one and when the settings ask for it, shows the intro dialog.
+    // Shows the window centred, then opens the document given on the command line,
+    // offers the recovery copies an earlier run left and, when neither opened a
+    // document and the settings ask for it, shows the intro dialog.
     void ShowAtStartUp(const QString& documentPath = QString());
 
     DocumentSession& Session() { return *m_session; }
@@ -68,6 +70,7 @@ public:
     CharacterListView& Characters() const { return *m_characters; }
     EditCommands& Edits() const { return *m_edits; }
     PublishCommands& Publishing() const { return *m_publish; }
+    RecoveryCommands& Recovery() const { return *m_recovery; }
     EditorHost& Host() const { return *m_host; }
     frmIntro* Intro() const { return m_intro; }
     frmTranscript* Transcript() const { return m_transcript; }
@@ -153,6 +156,7 @@ private:
     UserPrompts& Prompts() override { return m_prompts; }
     void SaveAsAfterError() override;
     void CloseAfterError() override;
+    void KeepWorkBeforeReport() override;
     // WindowServices.
     QWidget* Window() override { return this; }
     void ShowNodeEditor(const QString& key) override;
@@ -207,6 +211,7 @@ private:
     std::unique_ptr<DocumentCommands> m_documents;
     std::unique_ptr<PublishCommands> m_publish;
     std::unique_ptr<EditCommands> m_edits;
+    std::unique_ptr<RecoveryCommands> m_recovery;
 
     QGroupBox* fraPalette = nullptr;
     QGroupBox* fraConversation = nullptr;

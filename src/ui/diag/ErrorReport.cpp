@@ -22,6 +22,7 @@ QString ErrorReportText(int errorNumber, int identifier, const QString& descript
 
 void ReportError(ErrorReportTarget& target, int errorNumber, int moduleBase, const QString&, int procedureNumber,
                  const QString&, int lineNumber, const QString& description) {
+    target.KeepWorkBeforeReport();
     const int identifier = moduleBase + procedureNumber + lineNumber;
     const QString text = ErrorReportText(errorNumber, identifier, description);
     UserPrompts& prompts = target.Prompts();

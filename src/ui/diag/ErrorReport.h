@@ -20,6 +20,9 @@ public:
     virtual void SaveAsAfterError() = 0;
     // Marks the failure and closes the program without further questions.
     virtual void CloseAfterError() = 0;
+    // Keeps what it can of the author's work before the report is shown: the
+    // report ends the program. Must not throw.
+    virtual void KeepWorkBeforeReport() {}
 };
 
 // Module error bases.
@@ -49,8 +52,8 @@ QString SupportEmailAddress();
 // The report's text, with CR LF line breaks.
 QString ErrorReportText(int errorNumber, int identifier, const QString& description);
 
-// Shows the report, copies it to the clipboard, offers Save As and closes the
-// program.
+// Has the target keep the author's work, shows the report, copies it to the
+// clipboard, offers Save As and closes the program.
 void ReportError(ErrorReportTarget& target, int errorNumber, int moduleBase, const QString& moduleName,
                  int procedureNumber, const QString& procedureName, int lineNumber, const QString& description);
 

@@ -1,5 +1,6 @@
 #include "ui/diag/UserPrompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -84,6 +85,10 @@ PromptAnswer QtUserPrompts::Message(QWidget* parent, const PromptMessage& messag
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    const PromptAnswer order[] = {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel};
+    if (message.buttons == PromptButtons::YesNoCancel || message.buttons == PromptButtons::YesNo)
+        for (qsizetype i = 0; i < message.buttonTexts.size() && i < 3; ++i)
+            if (QAbstractButton* button = box.button(ToButton(order[i]))) button->setText(message.buttonTexts[i]);
     box.setDefaultButton(ToButton(message.defaultAnswer));
     FitMessageBoxText(box, message.text);
     return FromButton(box.exec(), message.buttons);
@@ -136,6 +141,17 @@ PromptAnswer AskYesNo(UserPrompts& prompts, QWidget* parent, const QString& titl
     question.text = text;
     question.buttons = cancelAvail ? PromptButtons::YesNoCancel : PromptButtons::YesNo;
     question.defaultAnswer = PromptAnswer::Yes;
+    return prompts.Message(parent, question);
+}
+
+PromptAnswer AskThreeWay(UserPrompts& prompts, QWidget* parent, const QString& text, const QStringList& buttonTexts) {
+    PromptMessage question;
+    question.title = QStringLiteral("Talvero");
+    question.text = text;
+    question.icon = PromptIcon::Question;
+    question.buttons = PromptButtons::YesNoCancel;
+    question.defaultAnswer = PromptAnswer::Yes;
+    question.buttonTexts = buttonTexts;
     return prompts.Message(parent, question);
 }
 

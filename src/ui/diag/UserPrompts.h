@@ -19,6 +19,9 @@ struct PromptMessage {
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
     PromptAnswer defaultAnswer = PromptAnswer::Ok;
+    // Texts of the buttons' own, in the order the buttons come (Yes, No, Cancel),
+    // for questions whose answers the standard texts do not say; empty for those.
+    QStringList buttonTexts;
 };
 
 // The one way the program asks or tells the user anything outside its own
@@ -65,6 +68,10 @@ bool ConfirmOkCancel(UserPrompts& prompts, QWidget* parent, const QString& title
 // "Yes", "No" and, when cancelAvail, "Cancel", Yes by default.
 PromptAnswer AskYesNo(UserPrompts& prompts, QWidget* parent, const QString& title, const QString& text,
                       bool cancelAvail);
+// A question of three answers under the program's title, with the buttons'
+// texts given: Yes for the first (the default), No for the second and Cancel for
+// the third, which is also the answer when the author closes the box.
+PromptAnswer AskThreeWay(UserPrompts& prompts, QWidget* parent, const QString& text, const QStringList& buttonTexts);
 // A notice with the error icon under the program's title.
 void ShowErrorNotice(UserPrompts& prompts, QWidget* parent, const QString& text);
 // A notice without an icon under the program's title.
