@@ -418,8 +418,10 @@ TEST_F(HistoryFixture, UndoToTheSavedStateShowsTheDocumentUnchanged) {
     now += 10;
     Type(a, QStringLiteral("one two"));
     EXPECT_TRUE(session.IsModified());
+    const std::uint64_t changes = session.ChangeCount();
     ASSERT_TRUE(session.Undo());
     EXPECT_FALSE(session.IsModified());
+    EXPECT_GT(session.ChangeCount(), changes);  // an undo is a change for whoever keeps copies
     ASSERT_TRUE(session.Undo());  // before the save: changed again
     EXPECT_TRUE(session.IsModified());
     ASSERT_TRUE(session.Redo());
