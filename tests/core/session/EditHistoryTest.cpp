@@ -92,8 +92,11 @@ public:
         ConversationDocument& doc = m_f.doc;
         DocumentSession& session = m_f.session;
         ConversationTree& ops = m_f.ops;
-        const bool big = doc.nodules.Count() + doc.alternatives.Count() > 120;
-        switch (Pick(big ? 22 : 18)) {
+        // Pastes can double a document: removals keep it near a size where every
+        // step can be compared in full, however long the run.
+        const int size = doc.nodules.Count() + doc.alternatives.Count();
+        const bool big = size > 120;
+        switch (size > 400 ? 18 : Pick(big ? 22 : 18)) {
         case 0: case 1: case 2: {
             const QString parent = anyKey();
             if (!CanTakeComment(parent)) return QString();
