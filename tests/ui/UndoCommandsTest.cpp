@@ -3,6 +3,7 @@
 #include "core/model/Keys.h"
 #include "core/session/DocumentSession.h"
 #include "ui/app/AppSettings.h"
+#include "ui/app/CharacterListView.h"
 #include "ui/app/frmMain.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "ui/editors/EditorHost.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,4 +151,19 @@ TEST(UndoCommands, ATextFieldWithTheFocusUndoesItsOwnTyping) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->txtName->text(), QStringLiteral("Greeting"));
     EXPECT_EQ(panel->findChild<QPlainTextEdit*>(QStringLiteral("txtComment"))->toPlainText(), QStringLiteral("Hi"));
+}
+
+TEST(UndoCommands, TheCharacterListFollowsUndoAndRedo) {
+    UndoWindow t;
+    QListWidget* list = t.w->CharacterListWidget();
+    const int before = list->count();
+    t.w->Characters().cmdCharactersAdd_Click();
+    UndoWindow::Settle();
+    ASSERT_EQ(list->count(), before + 1);
+    EXPECT_EQ(t.Undo()->text(), QStringLiteral("Undo Add Character"));
+    t.Undo()->trigger();
+    EXPECT_EQ(list->count(), before);
+    t.Redo()->trigger();
+    ASSERT_EQ(list->count(), before + 1);
+    EXPECT_EQ(list->item(before)->text(), t.w->Document().Agents.Item(t.w->Document().Agents.Ids().back()).txtName);
 }
