@@ -351,22 +351,24 @@ TEST(MainWindowTree, ClicksAndArrowKeysShowEditorsRightClickDoesNot) {
     t.Select(kRootKey);
     t.w->tvConversation_MouseUp(Qt::RightButton);
     ASSERT_EQ(t.prompts.menus.size(), 1u);
-    EXPECT_EQ(t.prompts.menus[0].enabled, QStringList{});
-    EXPECT_EQ(t.prompts.menus[0].disabled,
-              (QStringList{"mnuEditUndo", "mnuEditRedo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
+    // The nodes added can be undone, nothing redone.
+    EXPECT_EQ(t.prompts.menus[0].enabled, QStringList{"mnuEditUndo"});
+    EXPECT_EQ(t.prompts.menus[0].disabled, (QStringList{"mnuEditRedo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
     t.prompts.clipboard = QStringLiteral("CVD1...");  // a Character: not for the tree
     t.Select(l);
     t.w->tvConversation_MouseUp(Qt::RightButton);
-    EXPECT_EQ(t.prompts.menus[1].enabled, (QStringList{"mnuEditCut", "mnuEditCopy"}));
+    EXPECT_EQ(t.prompts.menus[1].enabled, (QStringList{"mnuEditUndo", "mnuEditCut", "mnuEditCopy"}));
     t.prompts.clipboard = QStringLiteral("CVD2...");
     t.w->tvConversation_MouseUp(Qt::RightButton);
     t.prompts.menus.erase(t.prompts.menus.begin() + 1);
-    EXPECT_EQ(t.prompts.menus[1].enabled, (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
+    EXPECT_EQ(t.prompts.menus[1].enabled, (QStringList{"mnuEditUndo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"}));
     EXPECT_EQ(t.w->Tree().SelectedKey(), l);
     EXPECT_FALSE(t.w->Edits().RightClickActive);
-    // After the menu the Edit menu offers Cut, Copy and Paste again, never Undo.
+    // After the menu the Edit menu offers Cut, Copy and Paste again, and Undo
+    // while there is something to undo.
     EXPECT_TRUE(t.w->MenuAction(QStringLiteral("mnuEditCut"))->isEnabled());
-    EXPECT_FALSE(t.w->MenuAction(QStringLiteral("mnuEditUndo"))->isEnabled());
+    EXPECT_TRUE(t.w->MenuAction(QStringLiteral("mnuEditUndo"))->isEnabled());
+    EXPECT_FALSE(t.w->MenuAction(QStringLiteral("mnuEditRedo"))->isEnabled());
 }
 
 TEST(MainWindowCharacters, AddSelectRemoveWithButtonsAndKeys) {
@@ -640,6 +642,7 @@ TEST(MainWindowDocument, PanelEditsMarkTheDocumentChanged) {
              t.Select(comment);
              auto* list = t.w->Host().Current()->findChild<QComboBox*>(QStringLiteral("cbxCharacter"));
              list->setCurrentIndex(1);
+             emit list->activated(1);  // the author's choice
          }},
         {"conversation name", [](Window& t, const QString&) {
              t.Select(kRootKey);

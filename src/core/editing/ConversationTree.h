@@ -23,6 +23,10 @@ public:
     virtual void CharactersCleared() {}
     // The document became changed since it was opened or saved, or no longer is.
     virtual void ModifiedChanged(bool) {}
+    // An undo or redo put the document back as it was: what shows it reloads.
+    virtual void DocumentRestored() {}
+    // What can be undone or redone may have changed.
+    virtual void HistoryChanged() {}
 };
 
 // A branch that a removal kept because a shortcut outside the removal refers to

@@ -26,6 +26,19 @@ void MemoryTree::Link(Node* parent, Node* child) {
     ++parent->childCount;
 }
 
+void MemoryTree::LinkAt(Node* parent, Node* child, int index) {
+    Node* before = parent->firstChild;
+    for (int i = 0; before && i < index; ++i) before = before->next;
+    if (!before) return Link(parent, child);
+    child->parent = parent;
+    child->next = before;
+    child->prev = before->prev;
+    if (before->prev) before->prev->next = child;
+    else parent->firstChild = child;
+    before->prev = child;
+    ++parent->childCount;
+}
+
 void MemoryTree::Unlink(Node* child) {
     Node* parent = child->parent;
     if (child->prev) child->prev->next = child->next;
@@ -46,6 +59,29 @@ void MemoryTree::Add(const QString& parentKey, const QString& key, const QString
     n->image = image;
     Link(parent, n);
     m_nodes.insert(key, n);
+}
+
+void MemoryTree::Insert(const QString& parentKey, int index, const QString& key, const QString& text,
+                        const QString& image) {
+    Add(parentKey, key, text, image);
+    Node* n = m_nodes.value(key);
+    Node* parent = n->parent;
+    Unlink(n);
+    LinkAt(parent, n, index);
+}
+
+void MemoryTree::Move(const QString& key, const QString& newParentKey, int index) {
+    SetParent(key, newParentKey);
+    Node* n = m_nodes.value(key);
+    Node* parent = n->parent;
+    Unlink(n);
+    LinkAt(parent, n, index);
+}
+
+int MemoryTree::ChildIndex(const QString& key) const {
+    int index = 0;
+    for (const Node* s = Lookup(key)->prev; s; s = s->prev) ++index;
+    return index;
 }
 
 bool MemoryTree::Contains(const QString& key) const { return m_nodes.contains(key); }

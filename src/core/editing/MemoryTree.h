@@ -28,6 +28,10 @@ public:
     void SetParent(const QString& key, const QString& newParentKey) override;
     QStringList ChildKeys(const QString& key) const override;
     int ChildCount(const QString& key) const override;
+    int ChildIndex(const QString& key) const override;
+    void Insert(const QString& parentKey, int index, const QString& key, const QString& text,
+                const QString& image) override;
+    void Move(const QString& key, const QString& newParentKey, int index) override;
     void EnsureVisible(const QString& key) override;
     void ExpandBranch(const QString& key) override;
     QString SelectedKey() const override { return m_selected; }
@@ -70,6 +74,8 @@ private:
 
     Node* Lookup(const QString& key) const;
     void Link(Node* parent, Node* child);
+    // Links the child at this place among the parent's children (past the end: last).
+    void LinkAt(Node* parent, Node* child, int index);
     void Unlink(Node* child);
     void DeleteSubtree(Node* top);
     // Whether node is top or lies below it.

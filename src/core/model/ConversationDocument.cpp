@@ -21,7 +21,9 @@ ConversationDocument::ConversationDocument() : DocumentToken(GeneratedDocumentTo
 ConversationDocument::~ConversationDocument() { SetTrackers(nullptr); }
 
 void ConversationDocument::IdAdded(int id) {
-    if (++m_holders[id] == 1 && (m_holders.size() == 1 || id > m_maxId)) {
+    // m_maxId bounds every held identifier even while stale, so an identifier at
+    // or above it is the largest (also the stale largest one taken again).
+    if (++m_holders[id] == 1 && (m_holders.size() == 1 || id >= m_maxId)) {
         m_maxId = id;
         m_maxStale = false;
     }

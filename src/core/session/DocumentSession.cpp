@@ -8,54 +8,145 @@
 #include "core/model/Keys.h"
 #include "core/editing/TreeIcons.h"
 
+#include <QDateTime>
+
 namespace talvero {
 
 DocumentSession::DocumentSession(KeyedTree& tree, DocumentViews* views)
-    : m_tree(tree), m_markingTree(tree, *this), m_views(*this, views), m_ops(m_doc, m_markingTree, &m_views) {}
+    : m_tree(tree),
+      m_markingTree(tree, *this),
+      m_views(*this, views),
+      m_ops(m_doc, m_markingTree, &m_views),
+      m_history(m_doc, tree),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
 bool DocumentSession::HasConversation() const { return m_doc.Agents.Count() >= 1 && m_tree.Count() >= 1; }
 
 // ---- Changed since opened or saved -------------------------------------------------
 
 void DocumentSession::MarkChanged() {
-    const bool was = IsModified();
     ++m_changes;
-    if (!was) TellModified();
+    m_history.Changed();
+    FollowModified();
 }
 
 void DocumentSession::MarkUnchanged() {
-    const bool was = IsModified();
-    m_savedAt = m_changes;
-    if (was) TellModified();
+    m_history.Settle();
+    // Typing after a save is a change of its own.
+    m_history.EndCoalescing();
+    m_savedAt = m_history.State();
+    FollowModified();
+}
+
+void DocumentSession::FollowModified() {
+    if (m_toldModified != IsModified()) TellModified();
+    if (m_views.target) m_views.target->HistoryChanged();
+}
+
+// ---- Undo and redo -----------------------------------------------------------------
+
+DocumentSession::EditStep::EditStep(DocumentSession& session, const QString& label, const QString& coalesceKey)
+    : m_session(session) {
+    m_session.m_history.Begin(label, coalesceKey, coalesceKey.isEmpty() ? 0 : m_session.m_clock());
+}
+
+DocumentSession::EditStep::~EditStep() {
+    m_session.m_history.End();
+    m_session.FollowModified();
+}
+
+void DocumentSession::EditObject(QChar letter, int id, const QString& label, const std::function<void()>& write) {
+    EditStep step(*this, label);
+    if (letter != TypeLetter::Conversation) m_history.Touch(letter, id);
+    write();
+    MarkChanged();
+}
+
+void DocumentSession::TypeInto(QChar letter, int id, const QString& field, const std::function<void()>& write) {
+    EditStep step(*this, QStringLiteral("Typing"),
+                  QStringLiteral("%1%2 %3").arg(letter).arg(id).arg(field));
+    if (letter != TypeLetter::Conversation) m_history.Touch(letter, id);
+    write();
+    MarkChanged();
+}
+
+QString DocumentSession::UndoText() {
+    const QString label = m_history.UndoLabel();
+    return label.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + label;
+}
+
+QString DocumentSession::RedoText() {
+    const QString label = m_history.RedoLabel();
+    return label.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + label;
+}
+
+bool DocumentSession::Undo() { return Replay(true); }
+bool DocumentSession::Redo() { return Replay(false); }
+
+bool DocumentSession::Replay(bool undo) {
+    const EditHistory::Replayed replayed = undo ? m_history.Undo() : m_history.Redo();
+    if (!replayed.done) return false;
+    ++m_changes;
+    if (!replayed.selectedKey.isEmpty() && m_tree.Contains(replayed.selectedKey))
+        m_tree.SetSelectedKey(replayed.selectedKey);
+    if (DocumentViews* views = m_views.target) {
+        if (replayed.characters) {
+            views->CharactersCleared();
+            for (const Agent& character : m_doc.Agents) views->CharacterAdded(character);
+        }
+        views->DocumentRestored();
+    }
+    FollowModified();
+    return true;
 }
 
 void DocumentSession::TellModified() {
+    m_toldModified = IsModified();
     if (m_views.target) m_views.target->ModifiedChanged(IsModified());
 }
 
 void DocumentSession::MarkingTree::Add(const QString& parentKey, const QString& key, const QString& text,
                                        const QString& image) {
     m_tree.Add(parentKey, key, text, image);
+    m_session.m_history.TreeAdded(key);
+    m_session.MarkChanged();
+}
+void DocumentSession::MarkingTree::Insert(const QString& parentKey, int index, const QString& key,
+                                          const QString& text, const QString& image) {
+    m_tree.Insert(parentKey, index, key, text, image);
+    m_session.m_history.TreeAdded(key, m_tree.ChildIndex(key));
     m_session.MarkChanged();
 }
 void DocumentSession::MarkingTree::Remove(const QString& key) {
+    m_session.m_history.TreeRemoving(key);
     m_tree.Remove(key);
     m_session.MarkChanged();
 }
 void DocumentSession::MarkingTree::Clear() {
+    m_session.m_history.TreeCleared();
     m_tree.Clear();
     m_session.MarkChanged();
 }
 void DocumentSession::MarkingTree::SetText(const QString& key, const QString& text) {
+    m_session.m_history.TreeTextChanging(key, text);
     m_tree.SetText(key, text);
     m_session.MarkChanged();
 }
 void DocumentSession::MarkingTree::SetImage(const QString& key, const QString& image) {
+    m_session.m_history.TreeImageChanging(key, image);
     m_tree.SetImage(key, image);
     m_session.MarkChanged();
 }
 void DocumentSession::MarkingTree::SetParent(const QString& key, const QString& newParentKey) {
+    m_session.m_history.TreeMoving(key);
     m_tree.SetParent(key, newParentKey);
+    m_session.m_history.TreeMoved(key);
+    m_session.MarkChanged();
+}
+void DocumentSession::MarkingTree::Move(const QString& key, const QString& newParentKey, int index) {
+    m_session.m_history.TreeMoving(key);
+    m_tree.Move(key, newParentKey, index);
+    m_session.m_history.TreeMoved(key);
     m_session.MarkChanged();
 }
 
@@ -71,6 +162,7 @@ void DocumentSession::MarkingViews::CharacterRemoved(int id) {
     if (target) target->CharacterRemoved(id);
 }
 void DocumentSession::MarkingViews::CharacterRenamed(const Agent& agent) {
+    m_session.m_history.Touch(EditHistory::kCharacterLetter, agent.objectID);
     m_session.MarkChanged();
     if (target) target->CharacterRenamed(agent);
 }
@@ -83,6 +175,7 @@ void DocumentSession::MarkingViews::CharactersCleared() {
 
 void DocumentSession::Clear() {
     m_ops.ClearConversation();
+    m_history.Reset();
     MarkUnchanged();
 }
 
@@ -92,6 +185,7 @@ QString DocumentSession::New() {
     m_ops.AddNewAgentToList(QString(), 0, 0);
     const QString root = m_ops.BuildConversation();
     // A conversation nobody has touched loses nothing when closed.
+    m_history.Reset();
     MarkUnchanged();
     return root;
 }
@@ -149,7 +243,13 @@ QString DocumentSession::RemovedObjectKey(const QString& key) const {
     return BuildConversationKey(TypeLetter::Nodule, m_doc.RootNodeID);
 }
 
+QString DocumentSession::NamedLabel(const QString& verb, const QString& key) const {
+    if (!m_tree.Contains(key)) return verb;
+    return verb + QStringLiteral(" '") + m_tree.Text(key) + QLatin1Char('\'');
+}
+
 DocumentSession::RemovalReport DocumentSession::RemoveObject(const QString& key) {
+    EditStep step(*this, NamedLabel(QStringLiteral("Delete"), RemovedObjectKey(key)));
     RemovalReport report;
     report.removed = talvero::RemoveObject(m_ops, RemovedObjectKey(key), &report.rescued);
     report.statusText = RescuedText(report.rescued);
@@ -157,6 +257,7 @@ DocumentSession::RemovalReport DocumentSession::RemoveObject(const QString& key)
 }
 
 DocumentSession::RemovalReport DocumentSession::Cut(const QString& key) {
+    EditStep step(*this, NamedLabel(QStringLiteral("Cut"), key));
     RemovalReport report;
     report.clipboardText = CutObject(m_ops, key, &report.rescued);
     report.removed = !report.clipboardText.isEmpty() && GetObjectTypeFromKey(key) != TypeLetter::Conversation;
@@ -178,14 +279,19 @@ QString DocumentSession::RescuedText(const std::vector<RescuedBranch>& rescued) 
 }
 
 void DocumentSession::SetEndpoint(Nodule& comment, bool endpoint) {
-    if (comment.conclusion != endpoint) MarkChanged();
+    if (comment.conclusion == endpoint) return;
+    EditStep step(*this, NamedLabel(QStringLiteral("Endpoint"), ConversationTree::NoduleKey(comment.objectID)));
+    m_history.Touch(TypeLetter::Nodule, comment.objectID);
     comment.conclusion = endpoint;
-    m_tree.SetImage(BuildConversationKey(TypeLetter::Nodule, comment.objectID),
+    m_markingTree.SetImage(BuildConversationKey(TypeLetter::Nodule, comment.objectID),
                     endpoint ? TreeIcon::NoduleConclusion : TreeIcon::Nodule);
     m_ops.UpdateNoduleShortIcons(comment);
 }
 
-void DocumentSession::RenameCharacter(Agent& character, const QString& name) { m_ops.RenameAgent(character, name); }
+void DocumentSession::RenameCharacter(Agent& character, const QString& name) {
+    TypeInto(EditHistory::kCharacterLetter, character.objectID, QStringLiteral("name"),
+             [&] { m_ops.RenameAgent(character, name); });
+}
 
 bool DocumentSession::IsCharacterUsed(int characterId) const {
     if (characterId == 0) return false;
@@ -212,6 +318,7 @@ int DocumentSession::OwnShortcutOf(const Alternative& response) const {
 DocumentSession::NextCommentChange DocumentSession::SetNextComment(Alternative& response, int commentId) {
     NextCommentChange change;
     if (commentId == response.toNodeID) return change;
+    EditStep step(*this, NamedLabel(QStringLiteral("Next Comment of"), BuildConversationKey(TypeLetter::Alternative, response.objectID)));
     const QString responseKey = BuildConversationKey(TypeLetter::Alternative, response.objectID);
     if (response.toNodeID != 0) {
         if (response.toNodeType == TypeLetter::NoduleShort) {
@@ -235,6 +342,7 @@ DocumentSession::NextCommentChange DocumentSession::SetNextComment(Alternative& 
 }
 
 bool DocumentSession::RemoveNextComment(Alternative& response) {
+    EditStep step(*this, NamedLabel(QStringLiteral("Remove Next Comment of"), BuildConversationKey(TypeLetter::Alternative, response.objectID)));
     if (NextCommentIsOwned(response)) {
         m_ops.RemoveNodeNodule(BuildConversationKey(TypeLetter::Nodule, response.toNodeID));
         return true;
@@ -247,6 +355,7 @@ bool DocumentSession::RemoveNextComment(Alternative& response) {
 }
 
 QString DocumentSession::AddNextComment(Alternative& response) {
+    EditStep step(*this, NamedLabel(QStringLiteral("Add Next Comment to"), BuildConversationKey(TypeLetter::Alternative, response.objectID)));
     return m_ops.AddNodeNodule(BuildConversationKey(TypeLetter::Alternative, response.objectID),
                                BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
 }

@@ -3,8 +3,10 @@
 #include "core/editing/ConversationTree.h"
 #include "core/file/DocumentFile.h"
 #include "core/model/ConversationDocument.h"
+#include "core/session/EditHistory.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace talvero {
 
@@ -33,16 +35,52 @@ public:
     // ---- Changed since opened or saved ----
     // Whether the document changed since it was opened, saved or started; the
     // views are told whenever the answer changes.
-    bool IsModified() const { return m_changes != m_savedAt; }
+    bool IsModified() const { return m_history.State() != m_savedAt; }
     // Whether closing would lose work: the tree holds something that changed
     // (even when every Character has been removed).
     bool HasUnsavedChanges() const { return m_tree.Count() >= 1 && IsModified(); }
-    // For edits that write an object's field directly (texts, Characters of
-    // comments, pictures, the conversation's name and introduction).
+    // The document changed (the history records it with the step it belongs to).
     void MarkChanged();
-    // Grows with every change, so a reader can tell whether anything changed since
-    // it last looked.
+    // Grows with every change, undo and redo, so a reader can tell whether
+    // anything changed since it last looked.
     std::uint64_t ChangeCount() const { return m_changes; }
+
+    // ---- Undo and redo ----
+    // Brackets one edit as one step of the history, however the edit ends. Steps
+    // opened while one is open join it.
+    class EditStep {
+    public:
+        EditStep(DocumentSession& session, const QString& label, const QString& coalesceKey = QString());
+        ~EditStep();
+        EditStep(const EditStep&) = delete;
+        EditStep& operator=(const EditStep&) = delete;
+
+    private:
+        DocumentSession& m_session;
+    };
+    // Writes fields of one object (letter and identifier as in its tree key;
+    // EditHistory::kCharacterLetter for a Character, the Conversation letter for
+    // the conversation's own values) as one step.
+    void EditObject(QChar letter, int id, const QString& label, const std::function<void()>& write);
+    // Typing into one field of one object: writes that follow each other within
+    // a second, in the same field, make one step "Typing".
+    void TypeInto(QChar letter, int id, const QString& field, const std::function<void()>& write);
+    // The author left the field: the next typing is a step of its own.
+    void EndTyping() { m_history.EndCoalescing(); }
+    // Where the time for joining typing comes from (milliseconds).
+    void SetClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
+
+    bool CanUndo() { return m_history.CanUndo(); }
+    bool CanRedo() { return m_history.CanRedo(); }
+    // "Undo Delete 'Greeting'"; "Undo" alone when there is nothing to undo.
+    QString UndoText();
+    QString RedoText();
+    // Puts the document back as it was before the last step (after it, for redo);
+    // the tree selects the node of the step and the views are told. False when
+    // there was nothing to undo or redo.
+    bool Undo();
+    bool Redo();
+    EditHistory& History() { return m_history; }
 
     // ---- The document's life ----
     // Empties the document, the tree and the Character list.
@@ -133,6 +171,10 @@ private:
         void SetImage(const QString& key, const QString& image) override;
         QString ParentKey(const QString& key) const override { return m_tree.ParentKey(key); }
         void SetParent(const QString& key, const QString& newParentKey) override;
+        int ChildIndex(const QString& key) const override { return m_tree.ChildIndex(key); }
+        void Insert(const QString& parentKey, int index, const QString& key, const QString& text,
+                    const QString& image) override;
+        void Move(const QString& key, const QString& newParentKey, int index) override;
         QStringList ChildKeys(const QString& key) const override { return m_tree.ChildKeys(key); }
         int ChildCount(const QString& key) const override { return m_tree.ChildCount(key); }
         void EnsureVisible(const QString& key) override { m_tree.EnsureVisible(key); }
@@ -169,6 +211,11 @@ private:
     // The document as it is now counts as unchanged.
     void MarkUnchanged();
     void TellModified();
+    // Tells the views when an edit or a replay changed whether the document is modified.
+    void FollowModified();
+    bool Replay(bool undo);
+    // A step's label naming the node: "Delete 'Greeting'".
+    QString NamedLabel(const QString& verb, const QString& key) const;
     // The root comment's key on the Conversation node; any other key as it is.
     QString RemovedObjectKey(const QString& key) const;
 
@@ -177,8 +224,11 @@ private:
     MarkingTree m_markingTree;
     MarkingViews m_views;
     ConversationTree m_ops;
+    EditHistory m_history;
+    std::uint64_t m_savedAt = 0;  // the history's state when last opened or saved
+    bool m_toldModified = false;  // what the views were told last
     std::uint64_t m_changes = 0;
-    std::uint64_t m_savedAt = 0;
+    std::function<std::int64_t()> m_clock;
 };
 
 }  // namespace talvero

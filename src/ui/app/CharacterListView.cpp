@@ -106,12 +106,16 @@ void CharacterListView::lstCharacters_Click() {
 }
 
 void CharacterListView::cmdCharactersAdd_Click() {
-    Handle(3000000, "cmdCharactersAdd_Click", [this] { m_ctx.session.Ops().AddNewAgentToList(QString(), 0, 0); });
+    Handle(3000000, "cmdCharactersAdd_Click", [this] {
+        DocumentSession::EditStep step(m_ctx.session, QStringLiteral("Add Character"));
+        m_ctx.session.Ops().AddNewAgentToList(QString(), 0, 0);
+    });
 }
 
 void CharacterListView::RemoveSelected() {
     const int id = SelectedCharacterID();
     if (id == 0) return;
+    DocumentSession::EditStep step(m_ctx.session, QStringLiteral("Delete '%1'").arg(m_ctx.session.Document().Agents.Item(id).txtName));
     m_ctx.session.Ops().RemoveAgent(id);
     ClearSelection();
 }

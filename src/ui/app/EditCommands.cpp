@@ -28,14 +28,14 @@ EditCommands::EditCommands(const PanelContext& context, QTreeWidget& tree, Chara
                            EditorHost& host, Menu menu)
     : m_ctx(context), m_tree(tree), m_characters(characters), m_host(host), m_menu(menu) {}
 
+// Undo and Redo act on the document, also when chosen while a text field has
+// the focus (the field's own undo is its keyboard shortcut).
 void EditCommands::mnuEditUndo_Click() {
-    Handle(1500000, "mnuEditUndo_Click",
-           [this] { ShowPlainNotice(m_ctx.prompts, m_ctx.window.Window(), QStringLiteral("Undo is currently not available.")); });
+    Handle(1500000, "mnuEditUndo_Click", [this] { m_ctx.session.Undo(); });
 }
 
 void EditCommands::mnuEditRedo_Click() {
-    Handle(1600000, "mnuEditRedo_Click",
-           [this] { ShowPlainNotice(m_ctx.prompts, m_ctx.window.Window(), QStringLiteral("Redo is currently not available.")); });
+    Handle(1600000, "mnuEditRedo_Click", [this] { m_ctx.session.Redo(); });
 }
 
 void EditCommands::mnuEditCut_Click() {
@@ -132,6 +132,7 @@ void EditCommands::CopyOrCut(bool cut) {
         const int id = m_characters.SelectedCharacterID();
         if (id == 0) return;
         if (cut) {
+            DocumentSession::EditStep step(session, QStringLiteral("Cut '%1'").arg(session.Document().Agents.Item(id).txtName));
             m_ctx.prompts.SetClipboardText(CutCharacter(session.Ops(), id));
             m_characters.ClearSelection();
         } else {
@@ -174,6 +175,7 @@ void EditCommands::Paste() {
     switch (AimedControl(&field)) {
     case Aim::List: {
         if (!text.startsWith(kCharacterClipboardMarker)) return;
+        DocumentSession::EditStep step(session, QStringLiteral("Paste"));
         const PasteResult result = PasteCharacter(session.Ops(), text);
         if (result.IsError()) m_ctx.window.SetStatusText(result.statusText);
         return;
@@ -182,7 +184,11 @@ void EditCommands::Paste() {
         const QString target = m_ctx.tree.SelectedKey();
         if (!text.startsWith(kObjectClipboardMarker) || target.isEmpty()) return;
         WindowPasteQuestions questions(m_ctx.prompts, m_ctx.window.Window());
-        const PasteResult result = PasteObject(session.Ops(), text, target, questions);
+        PasteResult result;
+        {
+            DocumentSession::EditStep step(session, QStringLiteral("Paste"));
+            result = PasteObject(session.Ops(), text, target, questions);
+        }
         if (result.setsStatus) m_ctx.window.SetStatusText(result.statusText);
         // The pasted branch shows every node.
         if (!result.pastedKey.isEmpty() && m_ctx.tree.Contains(result.pastedKey)) {
@@ -224,10 +230,18 @@ void EditCommands::DeleteSelectedNode() {
 
 // ---- The Edit menu --------------------------------------------------------------
 
+void EditCommands::RefreshUndoEntries() {
+    DocumentSession& session = m_ctx.session;
+    // Labels carry the author's names, which may hold ampersands.
+    auto menuText = [](QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    m_menu.undo->setEnabled(session.CanUndo());
+    m_menu.undo->setText(menuText(session.UndoText()));
+    m_menu.redo->setEnabled(session.CanRedo());
+    m_menu.redo->setText(menuText(session.RedoText()));
+}
+
 void EditCommands::SetEntries(bool paste, bool cut, bool copy) {
-    // There is no undo: those entries are always off.
-    m_menu.undo->setEnabled(false);
-    m_menu.redo->setEnabled(false);
+    RefreshUndoEntries();
     m_menu.paste->setEnabled(paste);
     m_menu.cut->setEnabled(cut);
     m_menu.copy->setEnabled(copy);

@@ -40,8 +40,11 @@ public:
     void PopupForTree(const QPoint& globalPosition);
     void PopupForList(const QPoint& globalPosition);
     void PopupForField(QWidget* field, const QPoint& globalPosition);
-    // Every entry but Undo and Redo enabled, as the menu bar shows it.
+    // Every entry enabled, as the menu bar shows it, but Undo and Redo only when
+    // there is something to undo or redo.
     void ResetEditMenu();
+    // Undo and Redo enabled and named after what they would undo and redo.
+    void RefreshUndoEntries();
 
     // Set while a pop-up menu is open: the commands then act on the control that
     // was right-clicked rather than on the one with the focus.

@@ -64,6 +64,8 @@ frmMain::frmMain(UserPrompts& prompts, AppSettings& settings, const QString& pro
 }
 
 frmMain::~frmMain() {
+    // Widgets going away move the focus after the session has gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (m_session) m_session->SetViews(nullptr);
     delete m_intro;
 }
@@ -145,6 +147,10 @@ void frmMain::Form_Load() {
     m_edits->ResetEditMenu();
     connect(MenuAction(QStringLiteral("mnuEditUndo")), &QAction::triggered, this, [this] { m_edits->mnuEditUndo_Click(); });
     connect(MenuAction(QStringLiteral("mnuEditRedo")), &QAction::triggered, this, [this] { m_edits->mnuEditRedo_Click(); });
+    // Leaving a field ends its typing step.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old) m_session->EndTyping();
+    });
 
     RegisterEditors(*m_host, *m_context);
     m_host->LoadControl(EditorName::Blank, true);
@@ -234,6 +240,32 @@ void frmMain::ModifiedChanged(bool modified) {
     setWindowModified(modified);
     // Unchanged again means saved, or given up after the save question.
     if (!modified) m_recovery->DocumentSettled();
+}
+
+void frmMain::HistoryChanged() {
+    // Once the command running now has finished: an edit without a step of its
+    // own (a drop) is one step only when it is over.
+    if (m_undoEntriesPending) return;
+    m_undoEntriesPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_undoEntriesPending = false;
+        if (m_edits && !m_edits->RightClickActive) m_edits->RefreshUndoEntries();
+    });
+}
+
+void frmMain::DocumentRestored() {
+    // The panel shown reloads from the document: the restored node's, else blank.
+    // A play under way keeps its panel.
+    const QString key = m_tree->SelectedKey();
+    if (currentEditorName() == EditorName::PlayMode) {
+    } else if (!key.isEmpty()) {
+        m_tree->EnsureVisible(key);
+        LoadSelectedEditor();
+    } else {
+        LoadControl(EditorName::Blank);
+    }
+    ShowConversationCaption();
+    if (m_edits) m_edits->RefreshUndoEntries();
 }
 
 void frmMain::ShowConversationCaption() { SetCaption(DocumentCommands::CaptionFor(Document().ConversationName)); }

@@ -149,6 +149,8 @@ private:
     void CharacterRenamed(const Agent& agent) override;
     void CharactersCleared() override;
     void ModifiedChanged(bool modified) override;
+    void DocumentRestored() override;
+    void HistoryChanged() override;
     // ErrorReportTarget.
     QWidget* ReportParent() override { return this; }
     UserPrompts& Prompts() override { return m_prompts; }
@@ -232,6 +234,7 @@ private:
     frmWizard* m_wizard = nullptr;
     DragController* m_drag = nullptr;
     bool m_closing = false;
+    bool m_undoEntriesPending = false;
 };
 
 }  // namespace talvero

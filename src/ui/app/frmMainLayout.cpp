@@ -67,8 +67,9 @@ void frmMain::BuildMenus() {
     add(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), &frmMain::mnuFileExit_Click);
 
     m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(m_editMenu, QStringLiteral("mnuEditUndo"), QStringLiteral("&Undo"), nullptr);
-    add(m_editMenu, QStringLiteral("mnuEditRedo"), QStringLiteral("&Redo"), nullptr);
+    add(m_editMenu, QStringLiteral("mnuEditUndo"), QStringLiteral("Undo"), nullptr, QKeySequence(QStringLiteral("Ctrl+Z")));
+    add(m_editMenu, QStringLiteral("mnuEditRedo"), QStringLiteral("Redo"), nullptr)
+        ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     m_editMenu->addSeparator();
     add(m_editMenu, QStringLiteral("mnuEditCut"), QStringLiteral("Cu&t"), &frmMain::mnuEditCut_Click,
         QKeySequence(QStringLiteral("Ctrl+X")));

@@ -54,10 +54,7 @@ QLineEdit* EditorPanel::AddLineField(const QString& caption, const QString& tool
     field->setToolTip(tooltip);
     label->setBuddy(field);
     m_body->addWidget(field);
-    connect(field, &QLineEdit::textChanged, this, [this, field] {
-        if (!m_loading) m_ctx.session.MarkChanged();
-        ShowStart(field);
-    });
+    connect(field, &QLineEdit::textChanged, this, [this, field] { ShowStart(field); });
     return field;
 }
 
@@ -77,9 +74,6 @@ QPlainTextEdit* EditorPanel::AddTextField(const QString& caption, const QString&
     QLabel* label = AddCaption(caption);
     auto* field = new QPlainTextEdit(this);
     field->setToolTip(tooltip);
-    connect(field, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading) m_ctx.session.MarkChanged();
-    });
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     field->setTabChangesFocus(true);
     label->setBuddy(field);
@@ -124,9 +118,6 @@ QComboBox* EditorPanel::AddCharacterRow(const QSize& pictureSize, QLabel** pictu
     list->setObjectName(QStringLiteral("cbxCharacter"));
     list->setToolTip(QStringLiteral("The Assigned Character"));
     caption->setBuddy(list);
-    connect(list, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
-        if (!m_loading) m_ctx.session.MarkChanged();
-    });
     column->addWidget(caption);
     column->addWidget(list);
     column->addStretch(1);

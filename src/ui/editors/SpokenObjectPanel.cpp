@@ -2,6 +2,7 @@
 
 #include "core/editing/NameFromText.h"
 #include "core/model/ConversationObjects.h"
+#include "core/session/DocumentSession.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,7 +38,9 @@ QPlainTextEdit* SpokenObjectPanel::BuildFields(const TextField& text, const std:
     return m_textField;
 }
 
-void SpokenObjectPanel::ShowObject(const QString& name, QString& text, int& agentID) {
+void SpokenObjectPanel::ShowObject(QChar letter, int id, const QString& name, QString& text, int& agentID) {
+    m_letter = letter;
+    m_id = id;
     m_text = &text;
     m_agentID = &agentID;
     txtName->setText(name);
@@ -53,14 +56,18 @@ void SpokenObjectPanel::ShowObject(const QString& name, QString& text, int& agen
 
 void SpokenObjectPanel::txtName_Change() {
     if (m_loading || !m_text) return;
-    Handle(400000, "txtName_Change", [this] { Rename(txtName->text()); });
+    Handle(400000, "txtName_Change", [this] {
+        m_ctx.session.TypeInto(m_letter, m_id, QStringLiteral("name"), [this] { Rename(txtName->text()); });
+    });
 }
 
 void SpokenObjectPanel::TextChanged() {
     if (m_loading || !m_text) return;
     Handle(700000, m_changeName, [this] {
-        *m_text = FromFieldText(m_textField->toPlainText());
-        if (NameAsText() == 1) txtName->setText(NameFromText(*m_text));
+        m_ctx.session.TypeInto(m_letter, m_id, QStringLiteral("text"), [this] {
+            *m_text = FromFieldText(m_textField->toPlainText());
+            if (NameAsText() == 1) txtName->setText(NameFromText(*m_text));
+        });
     });
 }
 
@@ -68,7 +75,7 @@ void SpokenObjectPanel::cbxCharacter_Click() {
     if (m_loading || !m_agentID) return;
     Handle(1000000, "cbxCharacter_Click", [this] {
         const int id = cbxCharacter->currentData().toInt();
-        *m_agentID = id;
+        m_ctx.session.EditObject(m_letter, m_id, QStringLiteral("Character Choice"), [this, id] { *m_agentID = id; });
         if (id == 0) return;
         if (const Agent* agent = FindAgent(id); agent && agent->characterID != 0) ShowSpeakerPicture(agent->characterID);
         DropNoneEntry(cbxCharacter);

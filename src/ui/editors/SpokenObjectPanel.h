@@ -43,7 +43,7 @@ protected:
     // Lays out the fields; belowCharacter adds the rows between the Character and the text.
     QPlainTextEdit* BuildFields(const TextField& text, const std::function<void()>& belowCharacter);
     // Shows the object's name, text and Character and starts following the author's edits.
-    void ShowObject(const QString& name, QString& text, int& agentID);
+    void ShowObject(QChar letter, int id, const QString& name, QString& text, int& agentID);
 
     virtual int NameAsText() const = 0;
     virtual void Rename(const QString& name) = 0;
@@ -54,6 +54,8 @@ private:
 
     QPlainTextEdit* m_textField = nullptr;
     const char* m_changeName = nullptr;
+    QChar m_letter;
+    int m_id = 0;
     QString* m_text = nullptr;
     int* m_agentID = nullptr;
 };

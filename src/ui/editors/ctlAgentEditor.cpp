@@ -117,8 +117,11 @@ void ctlAgentEditor::lstImage_Click() {
         QListWidgetItem* chosen = lstImage->currentItem();
         if (!chosen) return;
         const int characterID = chosen->data(Qt::UserRole).toInt();
-        if (characterID != m_agent->characterID) m_ctx.session.MarkChanged();
-        m_agent->characterID = characterID;
+        if (characterID != m_agent->characterID) {
+            Agent& agent = *m_agent;
+            m_ctx.session.EditObject(EditHistory::kCharacterLetter, agent.objectID, QStringLiteral("Picture"),
+                                     [&agent, characterID] { agent.characterID = characterID; });
+        }
         ShowCharacterPicture(m_agent->characterID);
         // While the button is held the list still tracks the pointer: removing an
         // entry now would slide the next one under it. Remove it after the release.

@@ -119,15 +119,18 @@ bool ctlAltEditor::ConfirmDeletion(const QString& text) {
 void ctlAltEditor::txtName_Change() {
     if (m_loading || !m_response) return;
     Handle(300000, "txtName_Change", [this] {
-        m_ctx.session.Ops().RenameAlternative(*m_response, txtName->text());
+        m_ctx.session.TypeInto(TypeLetter::Alternative, m_response->objectID, QStringLiteral("name"),
+                               [this] { m_ctx.session.Ops().RenameAlternative(*m_response, txtName->text()); });
     });
 }
 
 void ctlAltEditor::txtComment_Change() {
     if (m_loading || !m_response) return;
     Handle(600000, "txtComment_Change", [this] {
-        m_response->txtText = FromFieldText(txtComment->toPlainText());
-        if (m_ctx.names.AltNameAsText == 1) txtName->setText(NameFromText(m_response->txtText));
+        m_ctx.session.TypeInto(TypeLetter::Alternative, m_response->objectID, QStringLiteral("text"), [this] {
+            m_response->txtText = FromFieldText(txtComment->toPlainText());
+            if (m_ctx.names.AltNameAsText == 1) txtName->setText(NameFromText(m_response->txtText));
+        });
     });
 }
 

@@ -40,7 +40,7 @@ ctlAsideEditor::ctlAsideEditor(const PanelContext& context, QWidget* parent)
                               "txtTip_Change"},
                              nullptr);
         m_tip = &m_ctx.session.Document().Asides.Item(SelectedId());
-        ShowObject(m_tip->txtName, m_tip->txtText, m_tip->agentID);
+        ShowObject(TypeLetter::Aside, m_tip->objectID, m_tip->txtName, m_tip->txtText, m_tip->agentID);
         m_loading = false;
     });
 }

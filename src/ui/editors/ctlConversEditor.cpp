@@ -117,15 +117,21 @@ void ctlConversEditor::txtName_Change() {
     if (m_loading) return;
     Handle(300000, "txtName_Change", [this] {
         const QString name = txtName->text();
-        m_ctx.session.Document().ConversationName = name;
+        DocumentSession& session = m_ctx.session;
+        session.TypeInto(TypeLetter::Conversation, 0, QStringLiteral("name"),
+                         [&session, &name] { session.Document().ConversationName = name; });
         m_ctx.window.ShowConversationCaption();
     });
 }
 
 void ctlConversEditor::txtIntro_Change() {
     if (m_loading) return;
-    Handle(300000, "txtIntro_Change",
-           [this] { m_ctx.session.Document().ConversationIntro = FromFieldText(txtIntro->toPlainText()); });
+    Handle(300000, "txtIntro_Change", [this] {
+        DocumentSession& session = m_ctx.session;
+        const QString intro = FromFieldText(txtIntro->toPlainText());
+        session.TypeInto(TypeLetter::Conversation, 0, QStringLiteral("intro"),
+                         [&session, &intro] { session.Document().ConversationIntro = intro; });
+    });
 }
 
 frmBackground* ctlConversEditor::OpenBackgroundDialog() {
@@ -134,7 +140,10 @@ frmBackground* ctlConversEditor::OpenBackgroundDialog() {
     // The choice reaches the document even when this panel has gone meanwhile.
     DocumentSession& session = m_ctx.session;
     connect(dialog, &QDialog::accepted, dialog, [&session, dialog] {
-        if (!dialog->ChosenBackground().isEmpty()) session.Document().ConversationBackground = dialog->ChosenBackground();
+        const QString chosen = dialog->ChosenBackground();
+        if (chosen.isEmpty() || chosen == session.Document().ConversationBackground) return;
+        session.EditObject(TypeLetter::Conversation, 0, QStringLiteral("Background"),
+                           [&session, &chosen] { session.Document().ConversationBackground = chosen; });
     });
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const QString chosen = dialog->ChosenBackground();

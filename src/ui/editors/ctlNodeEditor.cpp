@@ -37,7 +37,7 @@ ctlNodeEditor::ctlNodeEditor(const PanelContext& context, QWidget* parent)
         const bool canEnd = m_comment->alternatives.IsEmpty();
         cbxConclusion->setEnabled(canEnd);
         cbxConclusion->setChecked(canEnd && m_comment->conclusion);
-        ShowObject(m_comment->txtName, m_comment->txtText, m_comment->agentID);
+        ShowObject(TypeLetter::Nodule, m_comment->objectID, m_comment->txtName, m_comment->txtText, m_comment->agentID);
         connect(cbxConclusion, &QCheckBox::clicked, this, &ctlNodeEditor::cbxConclusion_Click);
         m_loading = false;
     });

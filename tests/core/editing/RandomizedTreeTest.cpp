@@ -2,6 +2,7 @@
 // its tree must be consistent; every so often the document is saved, read back
 // into a fresh document and compared with the original.
 
+#include "../RandomSteps.h"
 #include "../TestConversation.h"
 #include "core/diag/TalveroError.h"
 #include "core/editing/ConsistencyCheck.h"
@@ -718,7 +719,7 @@ TEST(RandomizedTree, ValidOperationsKeepTheDocumentConsistentAndSavable) {
     bool allComplete = true;
     for (const Run& run : runs) {
         Session session(run.seed, run.wideText, run.shareIds);
-        const QString failure = session.Run(3000, 50);
+        const QString failure = session.Run(test::RandomSteps(3000), 50);
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         allComplete = allComplete && failure.isEmpty();
         maxObjects = std::max(maxObjects, session.MaxObjects());

@@ -39,6 +39,15 @@ TEST(Identifiers, LargestIsFoundAgainAfterSeveralRemovals) {
     EXPECT_EQ(doc.NextObjectID(), 1);
 }
 
+TEST(Identifiers, TheLargestTakenBackIsNotHandedOutAgain) {
+    // A cut of the newest object pasted back with its own identifier, or an undo.
+    ConversationDocument doc;
+    for (int id : {3, 9}) doc.Agents.Add(id, QStringLiteral("a"), 0);
+    doc.Agents.Remove(9);
+    doc.Agents.Add(doc.ClaimObjectID(9), QStringLiteral("b"), 0);
+    EXPECT_EQ(doc.NextObjectID(), 10);
+}
+
 TEST(Identifiers, ClaimIgnoresResponseShortcutsButNewOnesNeverShareTheirs) {
     TestConversation c;
     c.ops.BuildConversation();

@@ -1,0 +1,693 @@
+#include "core/session/EditHistory.h"
+
+#include "core/model/Keys.h"
+
+namespace talvero {
+
+namespace {
+constexpr QChar kCharacter = EditHistory::kCharacterLetter;
+
+int KindIndex(QChar letter) {
+    switch (letter.unicode()) {
+    case u'A': return 0;
+    case u'N': return 1;
+    case u'L': return 2;
+    case u'O': return 3;
+    case u'T': return 4;
+    case u'S': return 5;
+    default: return 6;  // AsideShort
+    }
+}
+
+bool Same(const Agent& a, const Agent& b) {
+    return a.objectID == b.objectID && a.txtName == b.txtName && a.characterID == b.characterID;
+}
+bool Same(const CommentFields& a, const CommentFields& b) {
+    return a.txtName == b.txtName && a.txtText == b.txtText && a.objectID == b.objectID && a.agentID == b.agentID &&
+           a.parentID == b.parentID && a.toNodeID == b.toNodeID && a.asideID == b.asideID &&
+           a.parentType == b.parentType && a.toNodeType == b.toNodeType && a.childType == b.childType &&
+           a.asideType == b.asideType && a.conclusion == b.conclusion && a.interrupt == b.interrupt &&
+           a.responses == b.responses && a.responseShortcuts == b.responseShortcuts;
+}
+bool Same(const Alternative& a, const Alternative& b) {
+    return a.txtName == b.txtName && a.txtText == b.txtText && a.objectID == b.objectID && a.toNodeID == b.toNodeID &&
+           a.toNodeType == b.toNodeType && a.parentID == b.parentID;
+}
+bool Same(const NoduleShort& a, const NoduleShort& b) {
+    return a.parentID == b.parentID && a.parentType == b.parentType && a.objectID == b.objectID &&
+           a.noduleID == b.noduleID;
+}
+bool Same(const AlternativeShort& a, const AlternativeShort& b) {
+    return a.alternativeID == b.alternativeID && a.objectID == b.objectID && a.parentID == b.parentID;
+}
+bool Same(const aside& a, const aside& b) {
+    return a.noduleID == b.noduleID && a.objectID == b.objectID && a.txtName == b.txtName && a.txtText == b.txtText &&
+           a.agentID == b.agentID;
+}
+bool Same(const asideShort& a, const asideShort& b) {
+    return a.asideID == b.asideID && a.parentID == b.parentID && a.objectID == b.objectID;
+}
+bool Same(std::monostate, std::monostate) { return true; }
+
+bool Same(const ObjectFields& a, const ObjectFields& b) {
+    if (a.index() != b.index()) return false;
+    return std::visit([&b](const auto& x) { return Same(x, std::get<std::decay_t<decltype(x)>>(b)); }, a);
+}
+
+bool Same(const DocumentValues& a, const DocumentValues& b) {
+    return a.rootNodeId == b.rootNodeId && a.name == b.name && a.intro == b.intro && a.background == b.background &&
+           a.characterIndex == b.characterIndex && a.noduleIndex == b.noduleIndex &&
+           a.alternativeIndex == b.alternativeIndex && a.asideIndex == b.asideIndex &&
+           a.objectiveIndex == b.objectiveIndex;
+}
+
+int IdOf(QChar letter, const void* object) {
+    switch (letter.unicode()) {
+    case u'A': return static_cast<const Agent*>(object)->objectID;
+    case u'N': return static_cast<const Nodule*>(object)->objectID;
+    case u'L': return static_cast<const Alternative*>(object)->objectID;
+    case u'O': return static_cast<const NoduleShort*>(object)->objectID;
+    case u'T': return static_cast<const AlternativeShort*>(object)->objectID;
+    case u'S': return static_cast<const aside*>(object)->objectID;
+    default: return static_cast<const asideShort*>(object)->objectID;
+    }
+}
+
+template <class Members, class Source>
+void SetMembers(Members& members, const std::vector<int>& ids, const Source& source) {
+    if (members.Ids() == ids) return;
+    members.Clear();
+    for (int id : ids) members.Add(source.ItemPtr(id));
+}
+
+// Keeps the replaying flag up however the replay ends.
+class ReplayGuard {
+public:
+    explicit ReplayGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ReplayGuard() { m_flag = false; }
+    ReplayGuard(const ReplayGuard&) = delete;
+    ReplayGuard& operator=(const ReplayGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+}  // namespace
+
+void EditHistory::SetJournals(MemberJournal* journal) {
+    m_doc.Agents.SetJournal(journal);
+    m_doc.nodules.SetJournal(journal);
+    m_doc.alternatives.SetJournal(journal);
+    m_doc.noduleShorts.SetJournal(journal);
+    m_doc.alternativeShorts.SetJournal(journal);
+    m_doc.Asides.SetJournal(journal);
+    m_doc.AsideShorts.SetJournal(journal);
+}
+
+EditHistory::EditHistory(ConversationDocument& document, KeyedTree& tree) : m_doc(document), m_tree(tree) {
+    SetJournals(this);
+    RebuildShadow();
+}
+
+EditHistory::~EditHistory() { SetJournals(nullptr); }
+
+// ---- The document's objects ---------------------------------------------------------
+
+std::shared_ptr<void> EditHistory::Lookup(QChar letter, int id) const {
+    auto find = [id](const auto& members) -> std::shared_ptr<void> {
+        return members.Contains(id) ? members.ItemPtr(id) : nullptr;
+    };
+    switch (letter.unicode()) {
+    case u'A': return find(m_doc.Agents);
+    case u'N': return find(m_doc.nodules);
+    case u'L': return find(m_doc.alternatives);
+    case u'O': return find(m_doc.noduleShorts);
+    case u'T': return find(m_doc.alternativeShorts);
+    case u'S': return find(m_doc.Asides);
+    case u'I': return find(m_doc.AsideShorts);
+    default: return nullptr;
+    }
+}
+
+QChar EditHistory::LetterOf(const MemberOrder& c) const {
+    if (&c == &m_doc.Agents) return kCharacter;
+    if (&c == &m_doc.nodules) return TypeLetter::Nodule;
+    if (&c == &m_doc.alternatives) return TypeLetter::Alternative;
+    if (&c == &m_doc.noduleShorts) return TypeLetter::NoduleShort;
+    if (&c == &m_doc.alternativeShorts) return TypeLetter::AlternativeShort;
+    if (&c == &m_doc.Asides) return TypeLetter::Aside;
+    return TypeLetter::AsideShort;
+}
+
+bool EditHistory::InDocument(QChar letter, const void* object) const {
+    const std::shared_ptr<void> held = Lookup(letter, IdOf(letter, object));
+    return held.get() == object;
+}
+
+ObjectFields EditHistory::FieldsOf(QChar letter, const void* object) const {
+    switch (letter.unicode()) {
+    case u'A': return *static_cast<const Agent*>(object);
+    case u'L': return *static_cast<const Alternative*>(object);
+    case u'O': return *static_cast<const NoduleShort*>(object);
+    case u'T': return *static_cast<const AlternativeShort*>(object);
+    case u'S': return *static_cast<const aside*>(object);
+    case u'I': return *static_cast<const asideShort*>(object);
+    default: break;
+    }
+    const Nodule& c = *static_cast<const Nodule*>(object);
+    CommentFields f;
+    f.txtName = c.txtName;
+    f.txtText = c.txtText;
+    f.objectID = c.objectID;
+    f.agentID = c.agentID;
+    f.parentID = c.parentID;
+    f.toNodeID = c.toNodeID;
+    f.asideID = c.asideID;
+    f.parentType = c.parentType;
+    f.toNodeType = c.toNodeType;
+    f.childType = c.childType;
+    f.asideType = c.asideType;
+    f.conclusion = c.conclusion;
+    f.interrupt = c.interrupt;
+    f.responses = c.alternatives.Ids();
+    f.responseShortcuts = c.alternativeShorts.Ids();
+    return f;
+}
+
+void EditHistory::Assign(QChar letter, void* object, const ObjectFields& fields) {
+    switch (letter.unicode()) {
+    case u'A': *static_cast<Agent*>(object) = std::get<Agent>(fields); return;
+    case u'L': *static_cast<Alternative*>(object) = std::get<Alternative>(fields); return;
+    case u'S': *static_cast<aside*>(object) = std::get<aside>(fields); return;
+    case u'O': {
+        auto& s = *static_cast<NoduleShort*>(object);
+        const auto& f = std::get<NoduleShort>(fields);
+        if (s.noduleID != f.noduleID) m_doc.noduleShorts.Retarget(s, f.noduleID);
+        s = f;
+        return;
+    }
+    case u'T': {
+        auto& s = *static_cast<AlternativeShort*>(object);
+        const auto& f = std::get<AlternativeShort>(fields);
+        if (s.alternativeID != f.alternativeID) {
+            // The holder's list keeps an index by target as well.
+            const int old = s.alternativeID;
+            m_doc.alternativeShorts.Retarget(s, f.alternativeID);
+            Nodule* holder = m_doc.nodules.Find(s.parentID);
+            if (holder && holder->alternativeShorts.Find(s.objectID) == &s) {
+                s.alternativeID = old;
+                holder->alternativeShorts.Retarget(s, f.alternativeID);
+            }
+        }
+        s = f;
+        return;
+    }
+    case u'I': {
+        auto& s = *static_cast<asideShort*>(object);
+        const auto& f = std::get<asideShort>(fields);
+        if (s.asideID != f.asideID) m_doc.AsideShorts.Retarget(s, f.asideID);
+        s = f;
+        return;
+    }
+    default: break;
+    }
+    Nodule& c = *static_cast<Nodule*>(object);
+    const CommentFields& f = std::get<CommentFields>(fields);
+    c.txtName = f.txtName;
+    c.txtText = f.txtText;
+    c.agentID = f.agentID;
+    c.parentID = f.parentID;
+    c.toNodeID = f.toNodeID;
+    c.asideID = f.asideID;
+    c.parentType = f.parentType;
+    c.toNodeType = f.toNodeType;
+    c.childType = f.childType;
+    c.asideType = f.asideType;
+    c.conclusion = f.conclusion;
+    c.interrupt = f.interrupt;
+    SetMembers(c.alternatives, f.responses, m_doc.alternatives);
+    SetMembers(c.alternativeShorts, f.responseShortcuts, m_doc.alternativeShorts);
+}
+
+std::unordered_map<int, ObjectFields>& EditHistory::Shadow(QChar letter) { return m_shadow[KindIndex(letter)]; }
+
+void EditHistory::RebuildShadow() {
+    for (auto& kind : m_shadow) kind.clear();
+    auto copy = [this](QChar letter, const auto& members) {
+        auto& shadow = Shadow(letter);
+        shadow.reserve(size_t(members.Count()));
+        for (const auto& object : members) shadow.emplace(object.objectID, FieldsOf(letter, &object));
+    };
+    copy(kCharacter, m_doc.Agents);
+    copy(TypeLetter::Nodule, m_doc.nodules);
+    copy(TypeLetter::Alternative, m_doc.alternatives);
+    copy(TypeLetter::NoduleShort, m_doc.noduleShorts);
+    copy(TypeLetter::AlternativeShort, m_doc.alternativeShorts);
+    copy(TypeLetter::Aside, m_doc.Asides);
+    copy(TypeLetter::AsideShort, m_doc.AsideShorts);
+}
+
+DocumentValues EditHistory::Values() const {
+    DocumentValues v;
+    v.rootNodeId = m_doc.RootNodeID;
+    v.name = m_doc.ConversationName;
+    v.intro = m_doc.ConversationIntro;
+    v.background = m_doc.ConversationBackground;
+    v.characterIndex = m_doc.characterIndex;
+    v.noduleIndex = m_doc.noduleIndex;
+    v.alternativeIndex = m_doc.alternativeIndex;
+    v.asideIndex = m_doc.asideIndex;
+    v.objectiveIndex = m_doc.objectiveIndex;
+    return v;
+}
+
+void EditHistory::SetValues(const DocumentValues& v) {
+    m_doc.RootNodeID = v.rootNodeId;
+    m_doc.ConversationName = v.name;
+    m_doc.ConversationIntro = v.intro;
+    m_doc.ConversationBackground = v.background;
+    m_doc.characterIndex = v.characterIndex;
+    m_doc.noduleIndex = v.noduleIndex;
+    m_doc.alternativeIndex = v.alternativeIndex;
+    m_doc.asideIndex = v.asideIndex;
+    m_doc.objectiveIndex = v.objectiveIndex;
+}
+
+// ---- Recording ----------------------------------------------------------------------
+
+void EditHistory::Begin(const QString& label, const QString& coalesceKey, std::int64_t nowMs) {
+    if (m_replaying) return;
+    if (m_depth > 0 && !m_implicit) {
+        ++m_depth;
+        return;
+    }
+    Settle();
+    m_touched.clear();
+    m_added.clear();
+    m_changed = false;
+    m_broken = false;
+    m_implicit = false;
+    m_depth = 1;
+    if (!coalesceKey.isEmpty() && m_redo.empty() && !m_undo.empty()) {
+        Step& top = m_undo.back();
+        if (top.coalesceKey == coalesceKey && top.stateAfter == m_state && nowMs >= top.lastTime &&
+            nowMs - top.lastTime <= kTypingPauseMs) {
+            m_bytes -= top.bytes;
+            m_open = std::move(top);
+            m_undo.pop_back();
+            m_open.lastTime = nowMs;
+            m_changed = true;
+            return;
+        }
+    }
+    m_open = Step();
+    m_open.label = label;
+    m_open.coalesceKey = coalesceKey;
+    m_open.lastTime = nowMs;
+    m_open.valuesBefore = Values();
+    m_open.selectedBefore = m_tree.SelectedKey();
+    m_open.stateBefore = m_state;
+    m_open.stateAfter = ++m_lastState;
+}
+
+void EditHistory::End() {
+    if (m_depth == 0 || m_implicit) return;
+    if (--m_depth == 0) CloseStep();
+}
+
+void EditHistory::Settle() {
+    if (m_depth > 0 && m_implicit) CloseStep();
+}
+
+void EditHistory::EnsureOpen(const QString& verb, const QString& key) {
+    if (m_depth > 0 || m_replaying) return;
+    QString label = verb;
+    if (!key.isEmpty() && m_tree.Contains(key)) label += QStringLiteral(" '") + m_tree.Text(key) + QLatin1Char('\'');
+    Begin(label);
+    m_implicit = true;
+}
+
+void EditHistory::Changed() {
+    if (m_replaying) return;
+    EnsureOpen(QStringLiteral("Edit"), QString());
+    m_changed = true;
+    m_state = m_open.stateAfter;
+}
+
+void EditHistory::EndCoalescing() {
+    if (!m_undo.empty()) m_undo.back().coalesceKey.clear();
+}
+
+void EditHistory::TouchObject(QChar letter, const std::shared_ptr<void>& object) {
+    if (object) m_touched.emplace(object.get(), std::make_pair(letter, object));
+}
+
+void EditHistory::Touch(QChar letter, int id) {
+    if (m_replaying) return;
+    EnsureOpen(QStringLiteral("Edit"), QString());
+    if (Recording()) TouchObject(letter, Lookup(letter, id));
+}
+
+void EditHistory::TouchKey(const QString& key) {
+    if (key.isEmpty()) return;
+    const QChar letter = GetObjectTypeFromKey(key);
+    if (letter == TypeLetter::Conversation) return;
+    TouchObject(letter, Lookup(letter, GetIDFromKey(key)));
+}
+
+void EditHistory::TreeAdded(const QString& key, int index) {
+    EnsureOpen(QStringLiteral("Add"), key);
+    if (!Recording()) return;
+    Entry e{Entry::TreeAdd};
+    e.key = key;
+    e.parent = m_tree.ParentKey(key);
+    e.index = index >= 0 ? index : m_tree.ChildCount(e.parent) - 1;
+    e.branch.push_back({key, m_tree.Text(key), m_tree.Image(key), 0});
+    TouchKey(key);
+    TouchKey(e.parent);
+    m_open.entries.push_back(std::move(e));
+}
+
+void EditHistory::TreeRemoving(const QString& key) {
+    EnsureOpen(QStringLiteral("Delete"), key);
+    if (!Recording()) return;
+    Entry e{Entry::TreeRemove};
+    e.key = key;
+    e.parent = m_tree.ParentKey(key);
+    e.index = m_tree.ChildIndex(key);
+    // The branch in tree order, without recursion: branches can be very deep.
+    std::vector<std::pair<QString, int>> pending{{key, 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        e.branch.push_back({node, m_tree.Text(node), m_tree.Image(node), depth});
+        TouchKey(node);
+        const QStringList children = m_tree.ChildKeys(node);
+        for (auto it = children.crbegin(); it != children.crend(); ++it) pending.push_back({*it, depth + 1});
+    }
+    TouchKey(e.parent);
+    m_open.entries.push_back(std::move(e));
+}
+
+// A text or picture written again unchanged records nothing: refreshing every
+// shortcut's text must not make a paste's undo cost the whole document.
+void EditHistory::TreeTextChanging(const QString& key, const QString& text) {
+    if (m_depth > 0 && m_tree.Text(key) == text) return;
+    EnsureOpen(QStringLiteral("Rename"), key);
+    if (!Recording()) return;
+    Entry e{Entry::TreeText};
+    e.key = key;
+    e.before = m_tree.Text(key);
+    e.after = text;
+    TouchKey(key);
+    m_open.entries.push_back(std::move(e));
+}
+
+void EditHistory::TreeImageChanging(const QString& key, const QString& image) {
+    if (m_depth > 0 && m_tree.Image(key) == image) return;
+    EnsureOpen(QStringLiteral("Edit"), key);
+    if (!Recording()) return;
+    Entry e{Entry::TreeImage};
+    e.key = key;
+    e.before = m_tree.Image(key);
+    e.after = image;
+    TouchKey(key);
+    m_open.entries.push_back(std::move(e));
+}
+
+void EditHistory::TreeMoving(const QString& key) {
+    EnsureOpen(QStringLiteral("Move"), key);
+    if (!Recording()) return;
+    m_movingParent = m_tree.ParentKey(key);
+    m_movingIndex = m_tree.ChildIndex(key);
+    TouchKey(key);
+    TouchKey(m_movingParent);
+}
+
+void EditHistory::TreeMoved(const QString& key) {
+    if (!Recording()) return;
+    Entry e{Entry::TreeMove};
+    e.key = key;
+    e.oldParent = m_movingParent;
+    e.oldIndex = m_movingIndex;
+    e.parent = m_tree.ParentKey(key);
+    e.index = m_tree.ChildIndex(key);
+    TouchKey(e.parent);
+    m_open.entries.push_back(std::move(e));
+}
+
+void EditHistory::TreeCleared() {
+    EnsureOpen(QStringLiteral("Edit"), QString());
+    if (!m_replaying) m_broken = true;
+}
+
+void EditHistory::MemberAdded(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) {
+    if (m_replaying) return;
+    EnsureOpen(QStringLiteral("Edit"), QString());
+    if (!Recording()) return;
+    Entry e{Entry::MemberAdd};
+    e.collection = &collection;
+    e.object = object;
+    e.stamp = stamp;
+    m_open.entries.push_back(std::move(e));
+    const QChar letter = LetterOf(collection);
+    if (letter == kCharacter) m_open.characters = true;
+    TouchObject(letter, object);
+    m_added.insert(object.get());
+}
+
+void EditHistory::MemberRemoved(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) {
+    if (m_replaying) return;
+    EnsureOpen(QStringLiteral("Edit"), QString());
+    if (!Recording()) return;
+    Entry e{Entry::MemberRemove};
+    e.collection = &collection;
+    e.object = object;
+    e.stamp = stamp;
+    m_open.entries.push_back(std::move(e));
+    const QChar letter = LetterOf(collection);
+    TouchObject(letter, object);
+    if (letter == kCharacter) {
+        // Comments and tips that spoke through the Character lose it.
+        m_open.characters = true;
+        for (const Nodule& c : m_doc.nodules) TouchObject(TypeLetter::Nodule, m_doc.nodules.ItemPtr(c.objectID));
+        for (const aside& t : m_doc.Asides) TouchObject(TypeLetter::Aside, m_doc.Asides.ItemPtr(t.objectID));
+    }
+}
+
+void EditHistory::CloseStep() {
+    const bool implicit = m_implicit;
+    m_depth = 0;
+    m_implicit = false;
+    if (m_broken) {
+        // The step emptied the tree: what came before can no longer be put back.
+        m_broken = false;
+        m_undo.clear();
+        m_redo.clear();
+        m_bytes = 0;
+        m_touched.clear();
+        m_added.clear();
+        RebuildShadow();
+        m_state = m_changed ? m_open.stateAfter : m_open.stateBefore;
+        m_open = Step();
+        return;
+    }
+    const bool coalescing = !m_open.fields.empty();
+    std::vector<std::pair<QChar, const void*>> inDocument, gone;
+    for (const auto& [raw, touched] : m_touched) {
+        const QChar letter = touched.first;
+        const bool present = InDocument(letter, raw);
+        (present ? inDocument : gone).push_back({letter, raw});
+        const bool added = m_added.count(raw) != 0;
+        if (added && !present) continue;
+        ObjectFields before;
+        if (!added) {
+            const auto& shadow = Shadow(letter);
+            const auto it = shadow.find(IdOf(letter, raw));
+            if (it != shadow.end()) before = it->second;
+        }
+        ObjectFields after = FieldsOf(letter, raw);
+        FieldChange* merged = nullptr;
+        if (coalescing)
+            for (FieldChange& f : m_open.fields)
+                if (f.object.get() == raw) merged = &f;
+        if (merged) {
+            merged->after = std::move(after);
+        } else if (!Same(before, after)) {
+            m_open.fields.push_back({letter, touched.second, std::move(before), std::move(after)});
+        }
+    }
+    // Typing back what was there leaves nothing to undo.
+    for (size_t i = m_open.fields.size(); i-- > 0;)
+        if (Same(m_open.fields[i].before, m_open.fields[i].after)) m_open.fields.erase(m_open.fields.begin() + long(i));
+    for (const FieldChange& f : m_open.fields)
+        if (f.letter == kCharacter) m_open.characters = true;
+    for (const auto& [letter, raw] : gone) Shadow(letter).erase(IdOf(letter, raw));
+    for (const auto& [letter, raw] : inDocument) Shadow(letter)[IdOf(letter, raw)] = FieldsOf(letter, raw);
+    m_touched.clear();
+    m_added.clear();
+
+    m_open.valuesAfter = Values();
+    m_open.selectedAfter = m_tree.SelectedKey();
+    if (m_open.entries.empty() && m_open.fields.empty() && Same(m_open.valuesBefore, m_open.valuesAfter)) {
+        // An edit that changed nothing leaves the state as it was; a change told
+        // without anything recorded still counts, to be safe.
+        if (!(implicit && m_changed)) m_state = m_open.stateBefore;
+        m_open = Step();
+        return;
+    }
+    m_state = m_open.stateAfter;
+    for (const Step& s : m_redo) m_bytes -= s.bytes;
+    m_redo.clear();
+    Push(std::move(m_open));
+    m_open = Step();
+}
+
+std::size_t EditHistory::Estimate(const Step& step) {
+    std::size_t bytes = sizeof(Step) + step.label.size() * 2;
+    for (const Entry& e : step.entries) {
+        bytes += sizeof(Entry) + size_t(e.key.size() + e.before.size() + e.after.size()) * 2;
+        for (const TreeNodeCopy& n : e.branch)
+            bytes += sizeof(TreeNodeCopy) + size_t(n.key.size() + n.text.size() + n.image.size()) * 2;
+        if (e.kind == Entry::MemberRemove) bytes += sizeof(Nodule);  // the object kept alive
+    }
+    bytes += step.fields.size() * (sizeof(FieldChange) + 2 * sizeof(ObjectFields) + 128);
+    return bytes;
+}
+
+void EditHistory::Push(Step step) {
+    step.bytes = Estimate(step);
+    m_bytes += step.bytes;
+    m_undo.push_back(std::move(step));
+    while (m_undo.size() > 1 && (m_undo.size() > size_t(kMaxSteps) || m_bytes > kMaxBytes)) {
+        m_bytes -= m_undo.front().bytes;
+        m_undo.pop_front();
+    }
+}
+
+void EditHistory::Reset() {
+    m_undo.clear();
+    m_redo.clear();
+    m_bytes = 0;
+    m_depth = 0;
+    m_implicit = false;
+    m_broken = false;
+    m_changed = false;
+    m_touched.clear();
+    m_added.clear();
+    m_open = Step();
+    RebuildShadow();
+}
+
+// ---- Undo and redo -------------------------------------------------------------------
+
+bool EditHistory::CanUndo() {
+    Settle();
+    return !m_undo.empty();
+}
+
+bool EditHistory::CanRedo() {
+    Settle();
+    return !m_redo.empty();
+}
+
+QString EditHistory::UndoLabel() { return CanUndo() ? m_undo.back().label : QString(); }
+QString EditHistory::RedoLabel() { return CanRedo() ? m_redo.back().label : QString(); }
+
+void EditHistory::ApplyFields(const Step& step, bool after) {
+    // Comments last: their lists are rebuilt from members already restored.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const FieldChange& f : step.fields) {
+            if ((f.letter == TypeLetter::Nodule) != (pass == 1)) continue;
+            const ObjectFields& fields = after ? f.after : f.before;
+            if (std::holds_alternative<std::monostate>(fields) || !InDocument(f.letter, f.object.get())) continue;
+            Assign(f.letter, f.object.get(), fields);
+        }
+    SetValues(after ? step.valuesAfter : step.valuesBefore);
+}
+
+void EditHistory::RefreshShadow(const Step& step) {
+    std::vector<std::pair<QChar, const void*>> objects;
+    for (const FieldChange& f : step.fields) objects.push_back({f.letter, f.object.get()});
+    for (const Entry& e : step.entries)
+        if (e.collection) objects.push_back({LetterOf(*e.collection), e.object.get()});
+    for (const auto& [letter, raw] : objects)
+        if (!InDocument(letter, raw)) Shadow(letter).erase(IdOf(letter, raw));
+    for (const auto& [letter, raw] : objects)
+        if (InDocument(letter, raw)) Shadow(letter)[IdOf(letter, raw)] = FieldsOf(letter, raw);
+}
+
+EditHistory::Replayed EditHistory::Undo() {
+    Replayed replayed;
+    if (!CanUndo()) return replayed;
+    Step step = std::move(m_undo.back());
+    m_undo.pop_back();
+    {
+        ReplayGuard guard(m_replaying);
+        KeyedTreeBulkChange bulk(m_tree);
+        for (auto it = step.entries.rbegin(); it != step.entries.rend(); ++it) {
+            const Entry& e = *it;
+            switch (e.kind) {
+            case Entry::TreeAdd: m_tree.Remove(e.key); break;
+            case Entry::TreeRemove: {
+                std::vector<QString> path;
+                for (const TreeNodeCopy& n : e.branch) {
+                    if (n.depth == 0) {
+                        m_tree.Insert(e.parent, e.index, n.key, n.text, n.image);
+                        path.assign(1, n.key);
+                    } else {
+                        path.resize(size_t(n.depth));
+                        m_tree.Add(path.back(), n.key, n.text, n.image);
+                        path.push_back(n.key);
+                    }
+                }
+                break;
+            }
+            case Entry::TreeText: m_tree.SetText(e.key, e.before); break;
+            case Entry::TreeImage: m_tree.SetImage(e.key, e.before); break;
+            case Entry::TreeMove: m_tree.Move(e.key, e.oldParent, e.oldIndex); break;
+            case Entry::MemberAdd: e.collection->RemoveMember(e.object); break;
+            case Entry::MemberRemove: e.collection->RestoreMember(e.object, e.stamp); break;
+            }
+        }
+        ApplyFields(step, false);
+    }
+    RefreshShadow(step);
+    m_state = step.stateBefore;
+    replayed = {true, step.selectedBefore, step.characters};
+    m_redo.push_back(std::move(step));
+    return replayed;
+}
+
+EditHistory::Replayed EditHistory::Redo() {
+    Replayed replayed;
+    if (!CanRedo()) return replayed;
+    Step step = std::move(m_redo.back());
+    m_redo.pop_back();
+    {
+        ReplayGuard guard(m_replaying);
+        KeyedTreeBulkChange bulk(m_tree);
+        for (const Entry& e : step.entries) {
+            switch (e.kind) {
+            case Entry::TreeAdd: {
+                const TreeNodeCopy& n = e.branch.front();
+                m_tree.Insert(e.parent, e.index, n.key, n.text, n.image);
+                break;
+            }
+            case Entry::TreeRemove: m_tree.Remove(e.key); break;
+            case Entry::TreeText: m_tree.SetText(e.key, e.after); break;
+            case Entry::TreeImage: m_tree.SetImage(e.key, e.after); break;
+            case Entry::TreeMove: m_tree.Move(e.key, e.parent, e.index); break;
+            case Entry::MemberAdd: e.collection->RestoreMember(e.object, e.stamp); break;
+            case Entry::MemberRemove: e.collection->RemoveMember(e.object); break;
+            }
+        }
+        ApplyFields(step, true);
+    }
+    RefreshShadow(step);
+    m_state = step.stateAfter;
+    replayed = {true, step.selectedAfter, step.characters};
+    m_undo.push_back(std::move(step));
+    return replayed;
+}
+
+}  // namespace talvero

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "core/editing/KeyedTree.h"
+#include "core/model/ConversationDocument.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace talvero {
+
+// A comment's fields without its lists: the lists are kept as the identifiers
+// of their members, in order.
+struct CommentFields {
+    QString txtName, txtText;
+    int objectID = 0, agentID = 0, parentID = 0, toNodeID = 0, asideID = 0;
+    QChar parentType, toNodeType, childType, asideType;
+    bool conclusion = false, interrupt = false;
+    std::vector<int> responses, responseShortcuts;
+};
+// One object's fields; monostate where the object did not exist.
+using ObjectFields =
+    std::variant<std::monostate, Agent, CommentFields, Alternative, NoduleShort, AlternativeShort, aside, asideShort>;
+
+// The document's own values: what is not held by an object of its collections.
+struct DocumentValues {
+    int rootNodeId = 0;
+    QString name, intro, background;
+    int characterIndex = 0, noduleIndex = 0, alternativeIndex = 0, asideIndex = 0, objectiveIndex = 0;
+};
+
+// The undo and redo history of one document. While a step is open it keeps a
+// journal of the primitive changes it is told about (tree nodes added, removed,
+// moved, retexted, repictured; members entering or leaving the document's
+// collections) and of the objects they touch. An object's fields are compared
+// with a copy of them kept since the last step closed, so a step records the
+// fields it changed whatever order the changes came in. Undo replays the journal
+// backwards and puts the fields back; redo replays it forwards. Both cost what
+// the step cost, never the size of the document.
+//
+// Memory is bounded: at most kMaxSteps steps and about kMaxBytes of recorded
+// changes; the oldest steps go first (the latest step is always kept).
+class EditHistory : private MemberJournal {
+public:
+    static constexpr int kMaxSteps = 1000;
+    static constexpr std::size_t kMaxBytes = std::size_t(64) << 20;
+    // Typing in one field joins the previous step while pauses stay this short.
+    static constexpr std::int64_t kTypingPauseMs = 1000;
+    // Characters are no tree nodes; this letter names them to the history.
+    static constexpr QChar kCharacterLetter{u'A'};
+
+    EditHistory(ConversationDocument& document, KeyedTree& tree);
+    ~EditHistory() override;
+    EditHistory(const EditHistory&) = delete;
+    EditHistory& operator=(const EditHistory&) = delete;
+
+    // ---- Recording ----
+    // Opens a step, or joins the step already open (nested operations join the
+    // outer one). With a coalescing key, a step that follows one of the same key
+    // within kTypingPauseMs continues it.
+    void Begin(const QString& label, const QString& coalesceKey = QString(), std::int64_t nowMs = 0);
+    void End();
+    // The document changed. A change with no step open opens one of its own,
+    // closed before the next step, undo or redo, and named after its first change.
+    void Changed();
+    // The next typing starts a step of its own.
+    void EndCoalescing();
+    // The object's fields are about to change.
+    void Touch(QChar letter, int id);
+
+    // The tree's changes, told by whoever drives the tree.
+    // The node was added at this place among its siblings (-1: last).
+    void TreeAdded(const QString& key, int index = -1);
+    void TreeRemoving(const QString& key);
+    void TreeTextChanging(const QString& key, const QString& text);
+    void TreeImageChanging(const QString& key, const QString& image);
+    void TreeMoving(const QString& key);
+    void TreeMoved(const QString& key);
+    // The tree was emptied: nothing before can be undone any more.
+    void TreeCleared();
+
+    // ---- Undo and redo ----
+    bool CanUndo();
+    bool CanRedo();
+    QString UndoLabel();
+    QString RedoLabel();
+    struct Replayed {
+        bool done = false;
+        QString selectedKey;      // the node to select, when it exists
+        bool characters = false;  // the Character list changed
+    };
+    Replayed Undo();
+    Replayed Redo();
+
+    // Closes a step that a change opened on its own.
+    void Settle();
+    // Forgets every step and takes the document as it is now as the start.
+    void Reset();
+
+    // Identifies the document's state: equal values, equal documents (as far as
+    // the history knows).
+    std::uint64_t State() const { return m_state; }
+
+    int UndoCount() const { return int(m_undo.size()); }
+    std::size_t RecordedBytes() const { return m_bytes; }
+
+private:
+    struct TreeNodeCopy {
+        QString key, text, image;
+        int depth = 0;
+    };
+    struct Entry {
+        enum Kind { TreeAdd, TreeRemove, TreeText, TreeImage, TreeMove, MemberAdd, MemberRemove } kind;
+        QString key;
+        QString parent, oldParent;  // TreeMove: new and old parent
+        int index = 0, oldIndex = 0;
+        QString before, after;              // TreeText, TreeImage
+        std::vector<TreeNodeCopy> branch;   // TreeAdd: the node; TreeRemove: the branch in tree order
+        MemberOrder* collection = nullptr;  // MemberAdd, MemberRemove
+        std::shared_ptr<void> object;
+        std::uint64_t stamp = 0;
+    };
+    struct FieldChange {
+        QChar letter;
+        std::shared_ptr<void> object;
+        ObjectFields before, after;
+    };
+    struct Step {
+        QString label, coalesceKey;
+        std::int64_t lastTime = 0;
+        std::vector<Entry> entries;
+        std::vector<FieldChange> fields;
+        DocumentValues valuesBefore, valuesAfter;
+        QString selectedBefore, selectedAfter;
+        std::uint64_t stateBefore = 0, stateAfter = 0;
+        bool characters = false;
+        std::size_t bytes = 0;
+    };
+
+    void MemberAdded(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) override;
+    void MemberRemoved(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) override;
+
+    bool Recording() const { return m_depth > 0 && !m_replaying && !m_broken; }
+    void EnsureOpen(const QString& labelVerb, const QString& key);
+    void CloseStep();
+    void SetJournals(MemberJournal* journal);
+    void TouchObject(QChar letter, const std::shared_ptr<void>& object);
+    void TouchKey(const QString& key);
+    std::shared_ptr<void> Lookup(QChar letter, int id) const;
+    QChar LetterOf(const MemberOrder& collection) const;
+    bool InDocument(QChar letter, const void* object) const;
+    ObjectFields FieldsOf(QChar letter, const void* object) const;
+    void Assign(QChar letter, void* object, const ObjectFields& fields);
+    std::unordered_map<int, ObjectFields>& Shadow(QChar letter);
+    void RebuildShadow();
+    void RefreshShadow(const Step& step);
+    DocumentValues Values() const;
+    void SetValues(const DocumentValues& values);
+    void ApplyFields(const Step& step, bool after);
+    void Push(Step step);
+    static std::size_t Estimate(const Step& step);
+
+    ConversationDocument& m_doc;
+    KeyedTree& m_tree;
+    std::deque<Step> m_undo;
+    std::vector<Step> m_redo;
+    std::size_t m_bytes = 0;
+
+    // The open step.
+    Step m_open;
+    int m_depth = 0;
+    bool m_implicit = false;   // opened by a change, not by Begin
+    bool m_changed = false;
+    bool m_broken = false;     // the tree was emptied during the step
+    bool m_replaying = false;
+    std::unordered_map<const void*, std::pair<QChar, std::shared_ptr<void>>> m_touched;
+    std::unordered_set<const void*> m_added;
+    QString m_movingParent;
+    int m_movingIndex = 0;
+
+    // Every object's fields as the last step left them, per kind.
+    std::unordered_map<int, ObjectFields> m_shadow[7];
+    std::uint64_t m_state = 0;
+    std::uint64_t m_lastState = 0;
+};
+
+}  // namespace talvero
