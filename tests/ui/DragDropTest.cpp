@@ -4,8 +4,10 @@
 #include "ui/app/frmMain.h"
 #include "ui/editing/DragController.h"
 #include "ui/editing/TreeWidgetAdapter.h"
+#include "core/file/DocumentFile.h"
 #include "core/model/Keys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -14,6 +16,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace talvero;
 using talvero::test::ScriptedPrompts;
@@ -271,4 +275,64 @@ TEST(DragDrop, ARefusedDragLeavesThePanelOfTheSelectedNode) {
     EXPECT_EQ(t.w->Tree().SelectedKey(), kRootKey);
     EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
     EXPECT_TRUE(t.w->Drag().ShownPointer().isEmpty());
+}
+
+// Every kind of drop is one step of the history, named after what it did: one
+// undo gives back the document as saved before the drop, one redo the drop again.
+TEST(DragDrop, EachDropIsOneNamedUndoStep) {
+    struct Case {
+        const char* drag;  // a palette key, or the name of a node below
+        const char* onto;
+        PromptAnswer answer;
+        QString label;     // empty: "Add" and the new node's name
+        bool asks;
+    };
+    const Case cases[] = {
+        {"PN", "r3", PromptAnswer::Ok, QString(), false},
+        {"PL", "B", PromptAnswer::Ok, QString(), false},
+        {"PS", "B", PromptAnswer::Ok, QString(), false},
+        {"B", "r3", PromptAnswer::Yes, QStringLiteral("Move 'B'"), true},
+        {"B", "r3", PromptAnswer::No, QStringLiteral("Shortcut to 'B'"), true},
+        {"A", "r3", PromptAnswer::Ok, QStringLiteral("Shortcut to 'A'"), false},  // within its own branch
+        {"r1", "D", PromptAnswer::Yes, QStringLiteral("Move 'r1'"), true},
+        {"O", "r3", PromptAnswer::Ok, QStringLiteral("Move 'Shortcut to...B'"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.drag) + " onto " + c.onto);
+        DragWindow t;
+        ConversationTree& ops = t.w->Ops();
+        // A: r1 -> B, r2 -> D, r3 leads nowhere, r4 -> F -> shortcut to B.
+        std::map<QString, QString> node;
+        node["A"] = ops.AddNodeNodule(kRootKey, QStringLiteral("PN"), 0, QStringLiteral("A"), false);
+        node["r1"] = ops.AddNodeAlternative(node["A"], QStringLiteral("PL"), 0, QStringLiteral("r1"));
+        node["r2"] = ops.AddNodeAlternative(node["A"], QStringLiteral("PL"), 0, QStringLiteral("r2"));
+        node["r3"] = ops.AddNodeAlternative(node["A"], QStringLiteral("PL"), 0, QStringLiteral("r3"));
+        node["B"] = ops.AddNodeNodule(node["r1"], QStringLiteral("PN"), 0, QStringLiteral("B"), false);
+        node["D"] = ops.AddNodeNodule(node["r2"], QStringLiteral("PN"), 0, QStringLiteral("D"), false);
+        node["r4"] = ops.AddNodeAlternative(node["A"], QStringLiteral("PL"), 0, QStringLiteral("r4"));
+        node["F"] = ops.AddNodeNodule(node["r4"], QStringLiteral("PN"), 0, QStringLiteral("F"), false);
+        node["O"] = ops.AddNodeNoduleShort(node["F"], node["B"], 0, QString(), false, false);
+        t.w->Tree().ExpandBranch(kRootKey);
+        QCoreApplication::processEvents();
+        const ConversationDocument& doc = t.w->Document();
+        const QByteArray before = DocumentFileContent(doc, false, QStringLiteral("FIXED1"));
+
+        const QString drag = c.drag[0] == 'P' ? QString::fromLatin1(c.drag) : node[c.drag];
+        t.prompts.answers = {c.answer};
+        t.DragAndDrop(c.drag[0] == 'P' ? t.Palette() : t.Conversation(), drag, node[c.onto]);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t.prompts.messages.size(), c.asks ? 1u : 0u);
+        const QByteArray dropped = DocumentFileContent(doc, false, QStringLiteral("FIXED1"));
+        ASSERT_NE(dropped, before) << t.w->StatusText().toStdString();
+        const QString made = t.w->Tree().SelectedKey();
+        const QString label = c.label.isEmpty() ? QStringLiteral("Add '%1'").arg(t.w->Tree().Text(made)) : c.label;
+        QAction* undo = t.w->MenuAction(QStringLiteral("mnuEditUndo"));
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo ") + label);
+
+        undo->trigger();
+        EXPECT_EQ(DocumentFileContent(doc, false, QStringLiteral("FIXED1")), before);
+        t.w->MenuAction(QStringLiteral("mnuEditRedo"))->trigger();
+        EXPECT_EQ(DocumentFileContent(doc, false, QStringLiteral("FIXED1")), dropped);
+        EXPECT_EQ(t.w->Tree().SelectedKey(), made);
+    }
 }

@@ -1,6 +1,8 @@
 #include "ScriptedPrompts.h"
 
+#include "core/file/DocumentFile.h"
 #include "core/model/Keys.h"
+#include "core/session/DocumentSession.h"
 #include "ui/app/AppSettings.h"
 #include "ui/app/frmMain.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -225,6 +227,72 @@ TEST(PlayMode, EditButtonsAndStopLeadBackToTheEditors) {
     t.w->Tree().SetDropHighlightKey(QString());
     t.w->mnuControlStop_Click();
     EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlConversEditor"));
+}
+
+// "+ Add New" is one step of the history, named after the response it adds.
+TEST(PlayMode, AddNewIsOneUndoStep) {
+    PlayWindow t;
+    const ConversationDocument& doc = t.w->Document();
+    t.w->Tree().SetSelectedKey(t.root);
+    t.w->mnuControlPlay_Click();
+    const QByteArray before = DocumentFileContent(doc, false, QStringLiteral("FIXED1"));
+    t.Play()->cmdAddNew_Click();
+    QApplication::processEvents();
+    const QString added = t.w->Tree().SelectedKey();
+    ASSERT_EQ(GetObjectTypeFromKey(added), TypeLetter::Alternative);
+    const QByteArray after = DocumentFileContent(doc, false, QStringLiteral("FIXED1"));
+    QAction* undo = t.w->MenuAction(QStringLiteral("mnuEditUndo"));
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Add '%1'").arg(t.w->Tree().Text(added)));
+    undo->trigger();
+    EXPECT_EQ(DocumentFileContent(doc, false, QStringLiteral("FIXED1")), before);
+    t.w->MenuAction(QStringLiteral("mnuEditRedo"))->trigger();
+    EXPECT_EQ(DocumentFileContent(doc, false, QStringLiteral("FIXED1")), after);
+    EXPECT_EQ(t.w->Tree().SelectedKey(), added);
+}
+
+// Undo and Redo stay available while playing and, like the other edits, end the
+// play: the play panel never goes on with objects that an undo took away.
+TEST(PlayMode, UndoAndRedoEndPlayLikeOtherEdits) {
+    PlayWindow t;
+    QString later;
+    {
+        DocumentSession::EditStep step(t.w->Session(), QStringLiteral("Add 'Later'"));
+        later = t.w->Ops().AddNodeNodule(t.no, BuildPaletteKey(TypeLetter::Nodule), 0, QStringLiteral("Later"), false);
+    }
+    auto playToLater = [&] {
+        t.w->Tree().SetSelectedKey(kRootKey);
+        t.w->mnuControlPlay_Click();
+        t.Play()->cmdStart_Click();
+        t.Choose(1);
+        t.Play()->cmdSayIt_Click();
+        ASSERT_EQ(t.Play()->Engine().CurrentKey(), later);
+        QApplication::processEvents();
+    };
+    auto expectEditMode = [&] {
+        QApplication::processEvents();  // the play panel goes once the command has returned
+        EXPECT_NE(t.w->currentEditorName(), QStringLiteral("ctlPlayMode"));
+        EXPECT_EQ(t.Play(), nullptr);
+        EXPECT_TRUE(t.w->Tree().DropHighlightKey().isEmpty());
+        EXPECT_TRUE(t.w->ToolButton(QStringLiteral("Play"))->isEnabled());
+        EXPECT_FALSE(t.w->ToolButton(QStringLiteral("Stop"))->isEnabled());
+    };
+    QAction* undo = t.w->MenuAction(QStringLiteral("mnuEditUndo"));
+    QAction* redo = t.w->MenuAction(QStringLiteral("mnuEditRedo"));
+
+    playToLater();
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Add 'Later'"));
+    undo->trigger();
+    EXPECT_FALSE(t.w->Tree().Contains(later));
+    expectEditMode();
+
+    t.w->Tree().SetSelectedKey(kRootKey);
+    t.w->mnuControlPlay_Click();
+    ASSERT_NE(t.Play(), nullptr);
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_TRUE(t.w->Tree().Contains(later));
+    expectEditMode();
 }
 
 // By hand: pictures of the play panel at each step, for looking at them.

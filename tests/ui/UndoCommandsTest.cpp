@@ -167,3 +167,60 @@ TEST(UndoCommands, TheCharacterListFollowsUndoAndRedo) {
     ASSERT_EQ(list->count(), before + 1);
     EXPECT_EQ(list->item(before)->text(), t.w->Document().Agents.Item(t.w->Document().Agents.Ids().back()).txtName);
 }
+
+// After an undo or redo the Character list selects the Character the step brought
+// back or renamed, else keeps the one selected before, and the panel follows.
+TEST(UndoCommands, TheCharacterListKeepsTheCharacterTheStepTouched) {
+    UndoWindow t;
+    QListWidget* list = t.w->CharacterListWidget();
+    CharacterListView& view = t.w->Characters();
+    auto select = [&](int row) {
+        list->clearSelection();
+        list->item(row)->setSelected(true);
+        view.lstCharacters_Click();
+    };
+    auto selectedRow = [&] { return list->selectedItems().isEmpty() ? -1 : list->row(list->selectedItems().first()); };
+    view.cmdCharactersAdd_Click();
+    view.cmdCharactersAdd_Click();
+    UndoWindow::Settle();
+    ASSERT_EQ(list->count(), 3);
+    const QString middle = list->item(1)->text();
+
+    // A removal undone: the Character comes back in its place, selected and shown.
+    select(1);
+    view.cmdCharactersRemove_Click();
+    UndoWindow::Settle();
+    ASSERT_EQ(list->count(), 2);
+    t.Undo()->trigger();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(selectedRow(), 1);
+    EXPECT_EQ(list->item(1)->text(), middle);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAgentEditor"));
+    EXPECT_TRUE(t.w->Tree().SelectedKey().isEmpty());
+    // Redone, it goes again and nothing is left selected.
+    t.Redo()->trigger();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(selectedRow(), -1);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlBlankEditor"));
+
+    // A rename undone while another Character is selected: the renamed one is selected.
+    select(0);
+    auto* panel = t.w->Host().Current()->findChild<QLineEdit*>(QStringLiteral("txtName"));
+    ASSERT_NE(panel, nullptr);
+    const QString first = list->item(0)->text();
+    panel->setText(QStringLiteral("Zoe"));
+    select(1);
+    t.Undo()->trigger();
+    EXPECT_EQ(list->item(0)->text(), first);
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAgentEditor"));
+
+    // A tree step undone while a Character is selected: the tree's node is shown,
+    // and the Character list gives up its selection.
+    t.Delete(t.yes);
+    select(1);
+    t.Undo()->trigger();
+    EXPECT_EQ(t.w->Tree().SelectedKey(), t.yes);
+    EXPECT_EQ(selectedRow(), -1);
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAltEditor"));
+}

@@ -89,7 +89,16 @@ bool DocumentSession::Replay(bool undo) {
     ++m_changes;
     if (!replayed.selectedKey.isEmpty() && m_tree.Contains(replayed.selectedKey))
         m_tree.SetSelectedKey(replayed.selectedKey);
+    else if (replayed.characters && replayed.selectedKey.isEmpty())
+        // A Character step made with no node selected: the Character list, not
+        // the tree, holds what it changed.
+        m_tree.SetSelectedKey(QString());
     if (DocumentViews* views = m_views.target) {
+        struct Restoring {
+            bool& on;
+            explicit Restoring(bool& flag) : on(flag) { on = true; }
+            ~Restoring() { on = false; }
+        } restoring(m_restoring);
         if (replayed.characters) {
             views->CharactersCleared();
             for (const Agent& character : m_doc.Agents) views->CharacterAdded(character);
@@ -246,6 +255,20 @@ QString DocumentSession::RemovedObjectKey(const QString& key) const {
 QString DocumentSession::NamedLabel(const QString& verb, const QString& key) const {
     if (!m_tree.Contains(key)) return verb;
     return verb + QStringLiteral(" '") + m_tree.Text(key) + QLatin1Char('\'');
+}
+
+QString DocumentSession::NextNewName(QChar letter) {
+    // The document hands out names by counting on: take the name, then put the
+    // count back, so that asking changes nothing.
+    int& counter = letter == TypeLetter::Alternative ? m_doc.alternativeIndex
+                   : letter == TypeLetter::Aside     ? m_doc.asideIndex
+                                                     : m_doc.noduleIndex;
+    const int kept = counter;
+    const QString name = letter == TypeLetter::Alternative ? m_doc.NextAlternativeName()
+                         : letter == TypeLetter::Aside     ? m_doc.NextAsideName()
+                                                           : m_doc.NextNoduleName();
+    counter = kept;
+    return name;
 }
 
 DocumentSession::RemovalReport DocumentSession::RemoveObject(const QString& key) {

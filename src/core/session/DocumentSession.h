@@ -80,7 +80,16 @@ public:
     // there was nothing to undo or redo.
     bool Undo();
     bool Redo();
+    // Whether an undo or redo is telling the views what it put back; they settle
+    // what to select once DocumentRestored comes.
+    bool Restoring() const { return m_restoring; }
     EditHistory& History() { return m_history; }
+    // A step's label naming the node as the tree shows it: "Delete 'Greeting'";
+    // the verb alone when the key names no node.
+    QString NamedLabel(const QString& verb, const QString& key) const;
+    // The name the next new Character Comment, Learner Response or Coaching Tip
+    // (by type letter) will get, for naming the step that adds it.
+    QString NextNewName(QChar letter);
 
     // ---- The document's life ----
     // Empties the document, the tree and the Character list.
@@ -214,8 +223,6 @@ private:
     // Tells the views when an edit or a replay changed whether the document is modified.
     void FollowModified();
     bool Replay(bool undo);
-    // A step's label naming the node: "Delete 'Greeting'".
-    QString NamedLabel(const QString& verb, const QString& key) const;
     // The root comment's key on the Conversation node; any other key as it is.
     QString RemovedObjectKey(const QString& key) const;
 
@@ -228,6 +235,7 @@ private:
     std::uint64_t m_savedAt = 0;  // the history's state when last opened or saved
     bool m_toldModified = false;  // what the views were told last
     std::uint64_t m_changes = 0;
+    bool m_restoring = false;
     std::function<std::int64_t()> m_clock;
 };
 

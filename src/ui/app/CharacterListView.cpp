@@ -70,6 +70,8 @@ int CharacterListView::RowOf(int id) const {
 void CharacterListView::CharacterAdded(const Agent& agent) {
     auto* item = new QListWidgetItem(agent.txtName, lstCharacters);
     item->setData(Qt::UserRole, agent.objectID);
+    // An undo or redo rebuilding the list chooses its selection once it is over.
+    if (m_ctx.session.Restoring()) return;
     SelectEntry(lstCharacters->row(item));
 }
 
@@ -85,8 +87,35 @@ void CharacterListView::CharacterRenamed(const Agent& agent) {
 }
 
 void CharacterListView::CharactersCleared() {
+    if (m_ctx.session.Restoring()) {
+        m_beforeRestore = Entries{};
+        m_beforeRestore->selected = SelectedCharacterID();
+        for (int row = 0; row < lstCharacters->count(); ++row)
+            m_beforeRestore->names[lstCharacters->item(row)->data(Qt::UserRole).toInt()] = lstCharacters->item(row)->text();
+    }
     lstCharacters->clear();
     cmdCharactersRemove->setEnabled(false);
+}
+
+int CharacterListView::FollowRestore() {
+    if (!m_beforeRestore) return SelectedCharacterID();
+    const Entries before = std::move(*m_beforeRestore);
+    m_beforeRestore.reset();
+    // The Character the step brought back or renamed, else the one selected before.
+    int row = -1;
+    for (int r = 0; r < lstCharacters->count() && row < 0; ++r) {
+        const QListWidgetItem* item = lstCharacters->item(r);
+        const auto was = before.names.find(item->data(Qt::UserRole).toInt());
+        if (was == before.names.end() || was->second != item->text()) row = r;
+    }
+    if (row < 0) row = RowOf(before.selected);
+    m_selecting = true;
+    lstCharacters->setCurrentRow(row);
+    if (row >= 0) lstCharacters->item(row)->setSelected(true);
+    else lstCharacters->clearSelection();
+    m_selecting = false;
+    cmdCharactersRemove->setEnabled(row >= 0);
+    return SelectedCharacterID();
 }
 
 void CharacterListView::SelectEntry(int row) {

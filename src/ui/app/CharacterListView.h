@@ -4,7 +4,11 @@
 
 #include <QObject>
 
+#include <QString>
+
 #include <functional>
+#include <optional>
+#include <unordered_map>
 
 class QGroupBox;
 class QListWidget;
@@ -40,6 +44,10 @@ public:
     void CharacterRemoved(int id);
     void CharacterRenamed(const Agent& agent);
     void CharactersCleared();
+    // After an undo or redo: selects the Character it brought back or renamed,
+    // else keeps the one selected before, without showing it. Returns the
+    // selected Character's identifier, or 0.
+    int FollowRestore();
 
     void cmdCharactersAdd_Click();
     void cmdCharactersRemove_Click();
@@ -66,6 +74,12 @@ private:
     QPushButton* cmdCharactersAdd = nullptr;
     QPushButton* cmdCharactersRemove = nullptr;
     bool m_selecting = false;
+    // The entries as an undo or redo found them, until it is over.
+    struct Entries {
+        std::unordered_map<int, QString> names;
+        int selected = 0;
+    };
+    std::optional<Entries> m_beforeRestore;
 };
 
 }  // namespace talvero

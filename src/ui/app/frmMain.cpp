@@ -254,13 +254,18 @@ void frmMain::HistoryChanged() {
 }
 
 void frmMain::DocumentRestored() {
-    // The panel shown reloads from the document: the restored node's, else blank.
-    // A play under way keeps its panel.
+    // The panel shown reloads from the document: the restored node's, else the
+    // restored Character's, else blank. Like any other edit, an undo ends a play
+    // under way: the play panel must not go on showing objects that went.
+    if (currentEditorName() == EditorName::PlayMode) m_tree->SetDropHighlightKey(QString());
+    const int character = m_characters->FollowRestore();
     const QString key = m_tree->SelectedKey();
-    if (currentEditorName() == EditorName::PlayMode) {
-    } else if (!key.isEmpty()) {
+    if (!key.isEmpty()) {
+        m_characters->ClearSelection();
         m_tree->EnsureVisible(key);
         LoadSelectedEditor();
+    } else if (character != 0) {
+        ShowCharacterEditor();
     } else {
         LoadControl(EditorName::Blank);
     }

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace talvero {
 
 namespace {
@@ -214,14 +216,25 @@ void DragController::Drop(QTreeWidget& target) {
     }
     const QString dragged = dragKey;
     HidePointer();
-    const DropResult result = PerformDrop(m_ctx.session.Ops(), dragged, targetKey, [this, dragged] {
+    DocumentSession& session = m_ctx.session;
+    // One drop is one step, named after what it did. A step is open before the
+    // drop changes anything; when the author chooses to move rather than place a
+    // shortcut, the step opened for the shortcut (still empty) makes way for one
+    // named for the move.
+    const StepLabels labels = DropStepLabels(dragged);
+    std::optional<DocumentSession::EditStep> step;
+    step.emplace(session, labels.unasked);
+    const DropResult result = PerformDrop(session.Ops(), dragged, targetKey, [&] {
         PromptMessage question;
         question.title = kMoveQuestionTitle;
         question.text = MoveQuestionTextFor(dragged);
         question.buttons = PromptButtons::YesNoCancel;
         question.defaultAnswer = PromptAnswer::Yes;
         switch (m_ctx.prompts.Message(m_ctx.window.Window(), question)) {
-        case PromptAnswer::Yes: return Answer::Yes;
+        case PromptAnswer::Yes:
+            step.reset();
+            step.emplace(session, labels.moved);
+            return Answer::Yes;
         case PromptAnswer::No: return Answer::No;
         default: return Answer::Cancel;
         }
@@ -230,9 +243,24 @@ void DragController::Drop(QTreeWidget& target) {
     if (result.performed && !result.newKey.isEmpty()) {
         m_conversation.EnsureVisible(result.newKey);
         m_conversationWidget.setFocus();
+        // Within the step, so that redo selects the dropped node again.
         m_conversation.SetSelectedKey(result.newKey);
     }
+    step.reset();
     Reset();
+}
+
+DragController::StepLabels DragController::DropStepLabels(const QString& dragged) {
+    DocumentSession& session = m_ctx.session;
+    const QChar letter = dragged.size() >= 2 ? dragged.at(1) : QChar();
+    if (dragged.startsWith(QLatin1Char('P'))) {
+        const QString add = QStringLiteral("Add '%1'").arg(session.NextNewName(letter));
+        return {add, add};
+    }
+    const QString move = session.NamedLabel(QStringLiteral("Move"), dragged);
+    // A dragged shortcut always moves; a comment, response or tip moves or leaves a shortcut.
+    if (letter == TypeLetter::NoduleShort || letter == TypeLetter::AlternativeShort) return {move, move};
+    return {session.NamedLabel(QStringLiteral("Shortcut to"), dragged), move};
 }
 
 void DragController::Reset() {

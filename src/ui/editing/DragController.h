@@ -54,6 +54,12 @@ private:
     // The drag over whichever tree lies under a screen point.
     void DragOverAt(const QPoint& global);
     void Drop(QTreeWidget& target);
+    // The names of a drop's undo step: when it goes ahead without asking (or the
+    // author answers No), and when the author chooses to move.
+    struct StepLabels {
+        QString unasked, moved;
+    };
+    StepLabels DropStepLabels(const QString& dragged);
     void Reset();
     void ShowPointer(const QString& name);
     void ShowNodePointer(QTreeWidget& tree, const QString& key);

@@ -343,7 +343,11 @@ void ctlPlayMode::cmdCommentEdit_Click() {
 void ctlPlayMode::cmdAddNew_Click() {
     Handle(1000000, "cmdAddNew_Click", [this] {
         if (!m_engine.Current()) return;
-        const QString key = m_ctx.session.Ops().AddNodeAlternative(
+        DocumentSession& session = m_ctx.session;
+        // One step, that selects the new response again on redo.
+        DocumentSession::EditStep step(
+            session, QStringLiteral("Add '%1'").arg(session.NextNewName(TypeLetter::Alternative)));
+        const QString key = session.Ops().AddNodeAlternative(
             m_engine.CurrentKey(), BuildPaletteKey(TypeLetter::Alternative), 0, QString());
         m_ctx.tree.EnsureVisible(key);
         EndPlayAt(key);
