@@ -220,6 +220,9 @@ LoadResult DocumentSession::Open(const QString& path) {
     }
     if (m_views.target)
         for (const Agent& character : m_doc.Agents) m_views.target->CharacterAdded(character);
+    // The objects came in whole, unseen by the history: it starts from them, so
+    // that the first edit of each one knows what to put back.
+    m_history.Reset();
     MarkUnchanged();
     return LoadResult::Loaded;
 }

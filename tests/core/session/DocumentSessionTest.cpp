@@ -456,6 +456,41 @@ TEST_F(SessionFixture, NewOpenSaveAndClearCountAsUnchanged) {
     EXPECT_FALSE(session.HasUnsavedChanges());
 }
 
+// The fields of an opened document's objects undo back to what the file held:
+// the history knows every object of the document it opened.
+TEST_F(SessionFixture, FieldEditsOfAnOpenedDocumentUndoBackToTheFile) {
+    ops.AddNodeAside(root, BuildPaletteKey(TypeLetter::Aside), 0, QStringLiteral("Tip"));
+    QTemporaryDir dir;
+    session.SaveAs(dir.filePath(QStringLiteral("talk")));
+    ASSERT_EQ(session.Open(dir.filePath(QStringLiteral("talk.cvd"))), LoadResult::Loaded);
+    auto xml = [&] { return DocumentXml(doc, false, QStringLiteral("FIXED1")); };
+    const QString opened = xml();
+    const int comment = doc.RootNodeID;
+    const int response = doc.nodules.Item(comment).alternatives.Ids().front();
+    const int tip = doc.nodules.Item(comment).asideID;
+    Agent& character = *doc.Agents.begin();
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"comment", [&] { session.EditObject(TypeLetter::Nodule, comment, QStringLiteral("Text"),
+                                             [&] { doc.nodules.Item(comment).txtText = QStringLiteral("changed"); }); }},
+        {"response", [&] { session.EditObject(TypeLetter::Alternative, response, QStringLiteral("Text"),
+                                              [&] { doc.alternatives.Item(response).txtName = QStringLiteral("changed"); }); }},
+        {"tip", [&] { session.EditObject(TypeLetter::Aside, tip, QStringLiteral("Text"),
+                                         [&] { doc.Asides.Item(tip).txtText = QStringLiteral("changed"); }); }},
+        {"character", [&] { session.RenameCharacter(character, QStringLiteral("Zoe")); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        edit();
+        const QString edited = xml();
+        ASSERT_NE(edited, opened) << name;
+        ASSERT_TRUE(session.Undo()) << name;
+        EXPECT_EQ(xml(), opened) << name;
+        ASSERT_TRUE(session.Redo()) << name;
+        EXPECT_EQ(xml(), edited) << name;
+        ASSERT_TRUE(session.Undo()) << name;
+        session.EndTyping();
+    }
+}
+
 TEST_F(SessionFixture, ACharacterIsUsedWhenACommentOrATipSpeaksAsIt) {
     const int character = doc.Agents.First()->objectID;
     EXPECT_FALSE(session.IsCharacterUsed(character));
