@@ -275,6 +275,7 @@ TEST(PlayMode, UndoAndRedoEndPlayLikeOtherEdits) {
         EXPECT_TRUE(t.w->Tree().DropHighlightKey().isEmpty());
         EXPECT_TRUE(t.w->ToolButton(QStringLiteral("Play"))->isEnabled());
         EXPECT_FALSE(t.w->ToolButton(QStringLiteral("Stop"))->isEnabled());
+        EXPECT_EQ(t.w->StatusText(), QString());
     };
     QAction* undo = t.w->MenuAction(QStringLiteral("mnuEditUndo"));
     QAction* redo = t.w->MenuAction(QStringLiteral("mnuEditRedo"));

@@ -258,6 +258,8 @@ void frmMain::DocumentRestored() {
     // restored Character's, else blank. Like any other edit, an undo ends a play
     // under way: the play panel must not go on showing objects that went.
     if (currentEditorName() == EditorName::PlayMode) m_tree->SetDropHighlightKey(QString());
+    // What the status bar said was about the edit just taken back, or the play that ends.
+    SetStatusText(QString());
     const int character = m_characters->FollowRestore();
     const QString key = m_tree->SelectedKey();
     if (!key.isEmpty()) {
