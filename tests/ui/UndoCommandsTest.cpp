@@ -214,6 +214,15 @@ TEST(UndoCommands, TheCharacterListKeepsTheCharacterTheStepTouched) {
     EXPECT_EQ(list->item(0)->text(), first);
     EXPECT_EQ(selectedRow(), 0);
     EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAgentEditor"));
+    // The same with a node of the tree selected: the Character, not the node, is shown.
+    t.Redo()->trigger();
+    ASSERT_EQ(list->item(0)->text(), QStringLiteral("Zoe"));
+    t.SelectInTree(t.greeting);
+    t.Undo()->trigger();
+    EXPECT_EQ(list->item(0)->text(), first);
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_TRUE(t.w->Tree().SelectedKey().isEmpty());
+    EXPECT_EQ(t.w->currentEditorName(), QStringLiteral("ctlAgentEditor"));
 
     // A tree step undone while a Character is selected: the tree's node is shown,
     // and the Character list gives up its selection.
