@@ -56,16 +56,23 @@ const ConversationDocument& Generated(int target, bool stripped) {
 
 // The main window with its log shown beside it, made once.
 frmLog& ShownLog() {
-    static QTemporaryDir dir;
-    static talvero::test::ScriptedPrompts prompts;
-    static AppSettings settings(dir.filePath(QStringLiteral("settings.ini")));
-    static frmMain window(prompts, settings, dir.path() + QLatin1Char('/'));
-    if (!window.isVisible()) {
-        window.show();
-        window.mnuViewLog_Click();
+    struct LogWindow {
+        QTemporaryDir dir;
+        talvero::test::ScriptedPrompts prompts;
+        AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
+        frmMain window{prompts, settings, dir.path() + QLatin1Char('/')};
+    };
+    static std::unique_ptr<LogWindow> shown;
+    if (!shown) {
+        shown = std::make_unique<LogWindow>();
+        WindowRemovals().push_back([] { shown.reset(); });
+    }
+    if (!shown->window.isVisible()) {
+        shown->window.show();
+        shown->window.mnuViewLog_Click();
         QApplication::processEvents();
     }
-    return *window.Log();
+    return *shown->window.Log();
 }
 
 // withCheck: the check is timed too, as the log's refresh runs it; otherwise
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     PrintWindowTable();
+    for (const auto& remove : WindowRemovals()) remove();
     benchmark::Shutdown();
     return 0;
 }

@@ -39,6 +39,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,13 +82,17 @@ struct Window {
 };
 
 Window& TheWindow() {
-    static Window window;
-    if (!window.w.isVisible()) {
-        window.w.resize(1000, 700);
-        window.w.show();
+    static std::unique_ptr<Window> window;
+    if (!window) {
+        window = std::make_unique<Window>();
+        WindowRemovals().push_back([] { window.reset(); });
+    }
+    if (!window->w.isVisible()) {
+        window->w.resize(1000, 700);
+        window->w.show();
         QApplication::processEvents();
     }
-    return window;
+    return *window;
 }
 
 void Settle() {
