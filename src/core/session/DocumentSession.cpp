@@ -209,6 +209,7 @@ LoadResult DocumentSession::Open(const QString& path) {
         m_tree.Reserve(readTree.Count());
         readTree.CopyTo(m_tree);
     }
+    m_history.Reset();  // the opened objects are the start
     if (m_views.target)
         for (const Agent& character : m_doc.Agents) m_views.target->CharacterAdded(character);
     MarkUnchanged();
