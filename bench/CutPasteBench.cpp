@@ -1,20 +1,25 @@
-// Edit > Cut and Edit > Paste of a branch of about 5,000 nodes in the generated
-// documents, through the document session (its edit history recording) over an
-// in-memory tree: the core's share of the window's cut and paste. Each
-// iteration cuts the branch, pastes it back on its parent (it comes back with its
-// identifiers) and forgets the history; cut and paste are timed apart.
+// The core's share of the window's steps on the generated documents, through
+// the document session (its edit history recording) over an in-memory tree:
+// - CutPasteBranch: Edit > Cut and Edit > Paste of a branch of about 5,000
+//   nodes. Each iteration cuts the branch, pastes it back on its parent (it
+//   comes back with its identifiers) and forgets the history; cut and paste
+//   are timed apart.
+// - SessionOpenClose: opening the saved document and closing it, timed apart.
 //
-//   talvero_bench --benchmark_filter=CutPasteBranch --no-memory
+//   talvero_bench --benchmark_filter='CutPasteBranch|SessionOpenClose' --no-memory
 
 #include "ConversationGenerator.h"
 #include "SizedBenchmarks.h"
 
 #include "core/editing/Clipboard.h"
 #include "core/editing/MemoryTree.h"
+#include "core/file/DocumentFile.h"
 #include "core/model/Keys.h"
 #include "core/session/DocumentSession.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdlib>
@@ -118,12 +123,37 @@ void CutPasteBranch(benchmark::State& state, int target) {
     state.counters["paste_ms"] = pasteSeconds * 1e3 / n;
 }
 
+void SessionOpenClose(benchmark::State& state, int target) {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("generated%1.cvd").arg(target));
+    SaveFileTo(Document(target).session.Document(), false, path);
+    MemoryTree tree;
+    DocumentSession session(tree);
+    double openSeconds = 0, closeSeconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (session.Open(path) != LoadResult::Loaded) state.SkipWithError("not opened");
+        const auto opened = Clock::now();
+        session.Clear();
+        const auto end = Clock::now();
+        openSeconds += std::chrono::duration<double>(opened - start).count();
+        closeSeconds += std::chrono::duration<double>(end - opened).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["open_ms"] = openSeconds * 1e3 / n;
+    state.counters["close_ms"] = closeSeconds * 1e3 / n;
+}
+
 struct Registration {
     Registration() {
         using talvero::bench::BenchSize;
-        for (const BenchSize& s : {BenchSize{10000, "10k", 5}, BenchSize{100000, "100k", 3}})
+        for (const BenchSize& s : {BenchSize{10000, "10k", 5}, BenchSize{100000, "100k", 3}}) {
             talvero::bench::RegisterSized("CutPasteBranch", s,
                                           [n = s.objects](benchmark::State& st) { CutPasteBranch(st, n); });
+            talvero::bench::RegisterSized("SessionOpenClose", s,
+                                          [n = s.objects](benchmark::State& st) { SessionOpenClose(st, n); });
+        }
     }
 } registration;
 

@@ -12,10 +12,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <map>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
