@@ -96,13 +96,15 @@ void CutPasteBranch(benchmark::State& state, int target) {
     const QString key = BranchNear(g.tree, 5000, nodes);
     const QString parent = g.tree.ParentKey(key);
     Quiet quiet;
-    double cutSeconds = 0, pasteSeconds = 0;
+    double cutSeconds = 0, pasteSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
         // The history copies every object's fields when the first step after a
         // reset opens; an empty step takes that copy outside the timed part.
+        const auto warm = Clock::now();
         g.session.History().Begin(QStringLiteral("warm up"));
         g.session.History().End();
         const auto start = Clock::now();
+        copySeconds += std::chrono::duration<double>(start - warm).count();
         const QString text = g.session.Cut(key).clipboardText;
         const auto cut = Clock::now();
         PasteResult pasted;
@@ -121,6 +123,7 @@ void CutPasteBranch(benchmark::State& state, int target) {
     state.counters["nodes"] = nodes;
     state.counters["cut_ms"] = cutSeconds * 1e3 / n;
     state.counters["paste_ms"] = pasteSeconds * 1e3 / n;
+    state.counters["history_copy_ms"] = copySeconds * 1e3 / n;
 }
 
 void SessionOpenClose(benchmark::State& state, int target) {
