@@ -12,10 +12,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <map>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,17 +60,10 @@ QString ShortName(const QString& name) {
 
 // ---- Decoding ----------------------------------------------------------------
 
-// What a comment, response or tip of a fragment says, for matching its pasted copy.
-struct FragmentObject {
-    int agentID = 0;
-    QString name;
-    QString text;
-};
-
 // Everything a paste needs to know about a fragment before it changes anything.
 struct FragmentIndex {
-    std::map<std::pair<QChar, int>, FragmentObject> objects;  // (type letter, identifier)
-    std::set<std::pair<QChar, int>> shortcutTargets;          // (target type letter, identifier)
+    std::set<std::pair<QChar, int>> objects;          // comments, responses, tips: (type letter, identifier)
+    std::set<std::pair<QChar, int>> shortcutTargets;  // (target type letter, identifier)
 };
 
 struct Unreadable {};
@@ -82,6 +73,9 @@ public:
     // Holds its own copy: QXmlStreamReader::attributes() gives a temporary.
     explicit ElementCheck(QXmlStreamAttributes attrs) : m_attrs(std::move(attrs)) {}
 
+    void Require(const char* name) const {
+        if (!m_attrs.hasAttribute(QLatin1String(name))) throw Unreadable{};
+    }
     QString Text(const char* name) const {
         const QLatin1String key(name);
         if (!m_attrs.hasAttribute(key)) throw Unreadable{};
@@ -119,12 +113,11 @@ void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, Fragme
     const ElementCheck check(attrs);
     const QChar letter = LetterOfElement(element);
     if (letter == TypeLetter::Nodule || letter == TypeLetter::Aside || letter == TypeLetter::Alternative) {
-        FragmentObject object;
         const int id = check.Number("objectID");
-        if (letter != TypeLetter::Alternative) object.agentID = check.Number("agentID");
-        object.name = UnescapeText(check.Text("txtName"));
-        object.text = UnescapeText(check.Text("txtText"));
-        if (index) index->objects.emplace(std::make_pair(letter, id), std::move(object));
+        if (letter != TypeLetter::Alternative) check.Number("agentID");
+        check.Require("txtName");
+        check.Require("txtText");
+        if (index) index->objects.emplace(letter, id);
     } else if (letter != TypeLetter::None) {
         check.Number("objectID");
         const char* target = letter == TypeLetter::NoduleShort        ? "noduleID"
@@ -199,28 +192,21 @@ ClipboardContent Decode(const QString& text, FragmentIndex* index) {
 // ---- Pasting -----------------------------------------------------------------
 
 
-// What a paste may change outside the objects it adds: endpoint flags and icons
-// (the attach rule, the shortcut fix-up), shortcut texts, the root comment's
-// identifier and the default-name counters. Taken before a paste, so that a
-// failed paste can put everything back once its objects are removed.
+// What a paste may change outside the objects it adds: the root comment's
+// identifier, the default-name counters, and the endpoint flags and icons of the
+// comment it attaches below and of the comments its comment shortcuts may refer
+// to, with their shortcuts' nodes (the attach rule, the shortcut fix-up). Taken
+// before a paste, so that a failed paste can put them back once its objects are
+// removed; it costs what the fragment names, not the size of the document.
 class PasteSnapshot {
 public:
-    explicit PasteSnapshot(const ConversationTree& ops) {
+    PasteSnapshot(const ConversationTree& ops, const QString& targetKey, const FragmentIndex& index) {
         const ConversationDocument& doc = ops.Document();
-        const KeyedTree& tree = ops.Tree();
         m_rootNodeID = doc.RootNodeID;
         m_counters = {doc.characterIndex, doc.noduleIndex, doc.alternativeIndex, doc.asideIndex, doc.objectiveIndex};
-        for (const Nodule& c : doc.nodules) {
-            const QString key = ConversationTree::NoduleKey(c.objectID);
-            m_comments.push_back({c.objectID, c.conclusion, tree.Image(key)});
-        }
-        auto node = [&](QChar letter, int id) {
-            const QString key = BuildConversationKey(letter, id);
-            m_shortcuts.push_back({key, tree.Text(key), tree.Image(key)});
-        };
-        for (const NoduleShort& s : doc.noduleShorts) node(TypeLetter::NoduleShort, s.objectID);
-        for (const AlternativeShort& s : doc.alternativeShorts) node(TypeLetter::AlternativeShort, s.objectID);
-        for (const asideShort& s : doc.AsideShorts) node(TypeLetter::AsideShort, s.objectID);
+        if (GetObjectTypeFromKey(targetKey) == TypeLetter::Nodule) Keep(ops, GetIDFromKey(targetKey));
+        for (const auto& [letter, id] : index.shortcutTargets)
+            if (letter == TypeLetter::Nodule) Keep(ops, id);
     }
 
     void Restore(ConversationTree& ops) const {
@@ -243,6 +229,18 @@ public:
     }
 
 private:
+    void Keep(const ConversationTree& ops, int commentId) {
+        const ConversationDocument& doc = ops.Document();
+        const KeyedTree& tree = ops.Tree();
+        const Nodule* c = doc.nodules.Find(commentId);
+        if (!c || !m_kept.insert(commentId).second) return;
+        m_comments.push_back({commentId, c->conclusion, tree.Image(ConversationTree::NoduleKey(commentId))});
+        for (int id : doc.noduleShorts.IdsTargeting(commentId)) {
+            const QString key = BuildConversationKey(TypeLetter::NoduleShort, id);
+            m_shortcuts.push_back({key, tree.Text(key), tree.Image(key)});
+        }
+    }
+
     struct Comment {
         int id;
         bool conclusion;
@@ -253,6 +251,7 @@ private:
     };
     int m_rootNodeID = 0;
     std::tuple<int, int, int, int, int> m_counters;
+    std::set<int> m_kept;
     std::vector<Comment> m_comments;
     std::vector<Node> m_shortcuts;
 };
@@ -283,9 +282,8 @@ public:
 
     FragmentShortcutChoice Choose(const FragmentShortcut& s) override {
         const std::pair<QChar, int> target{TargetLetterOf(s.letter), s.targetId};
-        const auto travelling = m_index.objects.find(target);
         if (m_sameDocument && m_heldBefore.count(target)) return FragmentShortcutChoice::Original;
-        if (travelling != m_index.objects.end()) return FragmentShortcutChoice::Copy;
+        if (m_index.objects.count(target)) return FragmentShortcutChoice::Copy;
         leftOut.push_back({QStringLiteral("You can Not paste ") + QStringLiteral("a ") + TypeNameOfLetter(s.letter) +
                                QStringLiteral(" from another Project unless the associated objects are also being pasted."),
                            s.letter == TypeLetter::AlternativeShort ? MessageIcon::Information : MessageIcon::Error});
@@ -384,7 +382,7 @@ bool FragmentReadsBack(const QString& text) {
     FragmentRead read;
     try {
         ReadFragment(scratch, content.xml, parentKey, rules, read);
-        scratch.RefreshShortcutNodes();
+        scratch.RefreshShortcutNodes(read.shortcutKeys);
     } catch (const std::exception&) {
         return false;
     }
@@ -521,14 +519,14 @@ PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, con
     result.setsStatus = placement.outcome != PasteOutcome::NotApplicable;
     if (placement.outcome != PasteOutcome::Pasted) return result;
 
-    const PasteSnapshot before(ops);
+    const PasteSnapshot before(ops, targetKey, index);
     ShortcutRules rules(ops.Document(), index, IsFromOpenDocument(ops.Document(), content));
     FragmentRead read;
     {
         KeyedTreeBulkChange bulk(ops.Tree());
         try {
             ReadFragment(ops, content.xml, targetKey, rules, read);
-            ops.RefreshShortcutNodes();
+            ops.RefreshShortcutNodes(read.shortcutKeys);
         } catch (const std::exception&) {
             // Nothing half-pasted stays behind.
             if (!read.topKey.isEmpty()) RemoveObject(ops, read.topKey);

@@ -254,25 +254,43 @@ void ConversationTree::RenameAside(aside& tip, const QString& name) {
     RenameNodes(m_tree, TypeLetter::Aside, tip.objectID, TypeLetter::AsideShort, m_doc.AsideShorts, name);
 }
 
-void ConversationTree::RefreshShortcutNodes() {
-    for (NoduleShort& s : m_doc.noduleShorts) {
-        Nodule& target = m_doc.nodules.Item(s.noduleID);
-        const QString key = BuildConversationKey(TypeLetter::NoduleShort, s.objectID);
-        m_tree.SetText(key, kShortcutTextPrefix + target.txtName);
-        if (target.toNodeID == 0 && !target.HasResponses()) {
-            m_tree.SetImage(key, TreeIcon::NoduleConclusionShortCut);
-            if (!target.conclusion) {
-                target.conclusion = true;
-                m_tree.SetImage(NoduleKey(target.objectID), TreeIcon::NoduleConclusion);
-            }
+void ConversationTree::RefreshNoduleShortNode(NoduleShort& s) {
+    Nodule& target = m_doc.nodules.Item(s.noduleID);
+    const QString key = BuildConversationKey(TypeLetter::NoduleShort, s.objectID);
+    m_tree.SetText(key, kShortcutTextPrefix + target.txtName);
+    if (target.toNodeID == 0 && !target.HasResponses()) {
+        m_tree.SetImage(key, TreeIcon::NoduleConclusionShortCut);
+        if (!target.conclusion) {
+            target.conclusion = true;
+            m_tree.SetImage(NoduleKey(target.objectID), TreeIcon::NoduleConclusion);
         }
     }
-    for (AlternativeShort& s : m_doc.alternativeShorts)
-        m_tree.SetText(BuildConversationKey(TypeLetter::AlternativeShort, s.objectID),
-                       kShortcutTextPrefix + m_doc.alternatives.Item(s.alternativeID).txtName);
-    for (asideShort& s : m_doc.AsideShorts)
-        m_tree.SetText(BuildConversationKey(TypeLetter::AsideShort, s.objectID),
-                       kShortcutTextPrefix + m_doc.Asides.Item(s.asideID).txtName);
+}
+
+void ConversationTree::RefreshAlternativeShortNode(const AlternativeShort& s) {
+    m_tree.SetText(BuildConversationKey(TypeLetter::AlternativeShort, s.objectID),
+                   kShortcutTextPrefix + m_doc.alternatives.Item(s.alternativeID).txtName);
+}
+
+void ConversationTree::RefreshAsideShortNode(const asideShort& s) {
+    m_tree.SetText(BuildConversationKey(TypeLetter::AsideShort, s.objectID),
+                   kShortcutTextPrefix + m_doc.Asides.Item(s.asideID).txtName);
+}
+
+void ConversationTree::RefreshShortcutNodes() {
+    for (NoduleShort& s : m_doc.noduleShorts) RefreshNoduleShortNode(s);
+    for (const AlternativeShort& s : m_doc.alternativeShorts) RefreshAlternativeShortNode(s);
+    for (const asideShort& s : m_doc.AsideShorts) RefreshAsideShortNode(s);
+}
+
+void ConversationTree::RefreshShortcutNodes(const std::vector<QString>& shortcutKeys) {
+    for (const QString& key : shortcutKeys) {
+        const QChar letter = GetObjectTypeFromKey(key);
+        const int id = GetIDFromKey(key);
+        if (letter == TypeLetter::NoduleShort) RefreshNoduleShortNode(m_doc.noduleShorts.Item(id));
+        else if (letter == TypeLetter::AlternativeShort) RefreshAlternativeShortNode(m_doc.alternativeShorts.Item(id));
+        else if (letter == TypeLetter::AsideShort) RefreshAsideShortNode(m_doc.AsideShorts.Item(id));
+    }
 }
 
 void ConversationTree::DetachNodule(Nodule& c) {

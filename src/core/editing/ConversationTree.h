@@ -71,6 +71,8 @@ public:
     // Gives every shortcut node its final text and marks the targets of comment
     // shortcuts that have nothing below them as endpoints.
     void RefreshShortcutNodes();
+    // The same for the given shortcut nodes only (a paste refreshes what it added).
+    void RefreshShortcutNodes(const std::vector<QString>& shortcutKeys);
 
     QString MoveNodeNodule(const QString& newParentKey, const QString& commentKey);
     QString MoveNodeAlternative(const QString& newParentKey, const QString& responseKey);
@@ -110,6 +112,9 @@ private:
     int AllocateId(int requestedId);
     void AttachBelow(Nodule& parent);
     void DetachNodule(Nodule& c);
+    void RefreshNoduleShortNode(NoduleShort& s);
+    void RefreshAlternativeShortNode(const AlternativeShort& s);
+    void RefreshAsideShortNode(const asideShort& s);
     QString ShortcutText(const QString& name, const QString& targetName) const;
 
     ConversationDocument& m_doc;

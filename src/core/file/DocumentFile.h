@@ -119,6 +119,8 @@ struct FragmentRead {
     // Identifier in the fragment -> identifier used, for the pasted comments,
     // responses and tips.
     std::unordered_map<int, int> nodules, alternatives, asides;
+    // The keys of the shortcuts created, whose texts are still placeholders.
+    std::vector<QString> shortcutKeys;
 };
 
 // Reads the object element below the root element ("conversation") of a clipboard

@@ -400,6 +400,7 @@ private:
     void PastedShortcut(const QString& key, int target) {
         if (!m_read) return;
         if (m_read->topKey.isEmpty()) m_read->topKey = key;
+        m_read->shortcutKeys.push_back(key);
         if (m_shortcutChoice == FragmentShortcutChoice::Copy) m_toCopies.push_back({key, target});
     }
 

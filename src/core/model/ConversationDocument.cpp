@@ -95,13 +95,14 @@ void ConversationDocument::Reserve(int objects) {
 void ConversationDocument::Clear() {
     // Responses and response shortcuts are shared with their comments' lists:
     // clear the comments first so nothing outlives the document's own lists.
-    nodules.Clear();
-    alternatives.Clear();
-    alternativeShorts.Clear();
-    noduleShorts.Clear();
-    Asides.Clear();
-    AsideShorts.Clear();
-    Agents.Clear();
+    // The count of held identifiers is forgotten wholesale, not member by member.
+    nodules.ClearUntracked();
+    alternatives.ClearUntracked();
+    alternativeShorts.ClearUntracked();
+    noduleShorts.ClearUntracked();
+    Asides.ClearUntracked();
+    AsideShorts.ClearUntracked();
+    Agents.ClearUntracked();
     m_holders.clear();
     m_maxId = 0;
     m_maxStale = false;

@@ -84,6 +84,7 @@ public:
 protected:
     void Added(AlternativeShort& s) override { m_byTarget.Insert(s.alternativeID, s.objectID); }
     void Removed(AlternativeShort& s) override { m_byTarget.Erase(s.alternativeID, s.objectID); }
+    void IndexCleared() override { m_byTarget.Clear(); }
     void SwapIndex(KeyedCollection<AlternativeShort>& other) override {
         std::swap(m_byTarget, static_cast<AlternativeShortColl&>(other).m_byTarget);
     }
@@ -159,6 +160,7 @@ public:
 protected:
     void Added(NoduleShort& s) override { m_byTarget.Insert(s.noduleID, s.objectID); }
     void Removed(NoduleShort& s) override { m_byTarget.Erase(s.noduleID, s.objectID); }
+    void IndexCleared() override { m_byTarget.Clear(); }
     void SwapIndex(KeyedCollection<NoduleShort>& other) override {
         std::swap(m_byTarget, static_cast<NoduleShortColl&>(other).m_byTarget);
     }
@@ -183,6 +185,7 @@ public:
 protected:
     void Added(asideShort& s) override { m_byTarget.Insert(s.asideID, s.objectID); }
     void Removed(asideShort& s) override { m_byTarget.Erase(s.asideID, s.objectID); }
+    void IndexCleared() override { m_byTarget.Clear(); }
     void SwapIndex(KeyedCollection<asideShort>& other) override {
         std::swap(m_byTarget, static_cast<AsideShortColl&>(other).m_byTarget);
     }

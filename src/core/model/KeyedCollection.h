@@ -100,15 +100,20 @@ public:
 
     // Empties the collection; the journal is not told (emptying starts afresh).
     void Clear() {
-        for (const Slot& s : m_slots)
-            if (s.object) {
-                if (m_tracker) m_tracker->IdRemoved(s.object->objectID);
-                Removed(*s.object);
-            }
+        if (m_tracker)
+            for (const Slot& s : m_slots)
+                if (s.object) m_tracker->IdRemoved(s.object->objectID);
+        ClearUntracked();
+    }
+
+    // Empties the collection without telling the tracker either, for an owner
+    // that forgets every identifier at once: no work per member beyond freeing it.
+    void ClearUntracked() {
         m_slots.clear();
         m_index.clear();
         m_holes = 0;
         m_sortedEnd = 0;
+        IndexCleared();
     }
 
     void RemoveMember(const std::shared_ptr<void>& object) override { Remove(static_cast<T*>(object.get())->objectID); }
@@ -201,6 +206,8 @@ protected:
     // Hooks for collections that keep an index of their own.
     virtual void Added(T&) {}
     virtual void Removed(T&) {}
+    // Every member left at once: the index starts empty.
+    virtual void IndexCleared() {}
     // Exchanges that index with the one of another collection of the same kind.
     virtual void SwapIndex(KeyedCollection&) {}
 

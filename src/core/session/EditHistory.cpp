@@ -105,7 +105,7 @@ void EditHistory::SetJournals(MemberJournal* journal) {
 
 EditHistory::EditHistory(ConversationDocument& document, KeyedTree& tree) : m_doc(document), m_tree(tree) {
     SetJournals(this);
-    RebuildShadow();
+    ForgetShadow();
 }
 
 EditHistory::~EditHistory() { SetJournals(nullptr); }
@@ -230,7 +230,13 @@ void EditHistory::Assign(QChar letter, void* object, const ObjectFields& fields)
 
 std::unordered_map<int, ObjectFields>& EditHistory::Shadow(QChar letter) { return m_shadow[KindIndex(letter)]; }
 
+void EditHistory::ForgetShadow() {
+    for (auto& kind : m_shadow) std::unordered_map<int, ObjectFields>().swap(kind);
+    m_shadowPending = true;
+}
+
 void EditHistory::RebuildShadow() {
+    m_shadowPending = false;
     for (auto& kind : m_shadow) kind.clear();
     auto copy = [this](QChar letter, const auto& members) {
         auto& shadow = Shadow(letter);
@@ -281,6 +287,8 @@ void EditHistory::Begin(const QString& label, const QString& coalesceKey, std::i
         return;
     }
     Settle();
+    // Nothing has changed since the last reset: the copy taken now is the start.
+    if (m_shadowPending) RebuildShadow();
     m_touched.clear();
     m_added.clear();
     m_changed = false;
@@ -436,6 +444,8 @@ void EditHistory::TreeMoved(const QString& key) {
 }
 
 void EditHistory::TreeCleared() {
+    // The step forgets everything before it, so the document about to go needs no copy.
+    if (!m_replaying && m_depth == 0) m_shadowPending = false;
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!m_replaying) m_broken = true;
 }
@@ -486,7 +496,7 @@ void EditHistory::CloseStep() {
         m_bytes = 0;
         m_touched.clear();
         m_added.clear();
-        RebuildShadow();
+        ForgetShadow();
         m_state = m_changed ? m_open.stateAfter : m_open.stateBefore;
         m_open = Step();
         return;
@@ -575,7 +585,7 @@ void EditHistory::Reset() {
     m_touched.clear();
     m_added.clear();
     m_open = Step();
-    RebuildShadow();
+    ForgetShadow();
 }
 
 // ---- Undo and redo -------------------------------------------------------------------

@@ -159,6 +159,8 @@ private:
     void Assign(QChar letter, void* object, const ObjectFields& fields);
     std::unordered_map<int, ObjectFields>& Shadow(QChar letter);
     void RebuildShadow();
+    // Drops the copy; the next step takes it before it changes anything.
+    void ForgetShadow();
     void RefreshShadow(const Step& step);
     DocumentValues Values() const;
     void SetValues(const DocumentValues& values);
@@ -184,8 +186,11 @@ private:
     QString m_movingParent;
     int m_movingIndex = 0;
 
-    // Every object's fields as the last step left them, per kind.
+    // Every object's fields as the last step left them, per kind. After a reset
+    // the copy is taken when the first step opens (nothing changes before), so
+    // opening and closing a document never pay for it.
     std::unordered_map<int, ObjectFields> m_shadow[7];
+    bool m_shadowPending = false;
     std::uint64_t m_state = 0;
     std::uint64_t m_lastState = 0;
 };

@@ -476,6 +476,22 @@ TEST_F(HistoryFixture, NewOpenAndClearStartAFreshHistory) {
     EXPECT_EQ(Snapshot(session, tree), opened);
 }
 
+// The fresh history after Open knows the opened objects' fields, not only the
+// tree: typing into an opened comment undoes back to the text in the file.
+TEST_F(HistoryFixture, FieldsOfAnOpenedDocumentUndoBackToTheFile) {
+    QTemporaryDir dir;
+    Type(AddComment(kRoot, QStringLiteral("A")), QStringLiteral("as saved"));
+    session.SaveAs(dir.filePath(QStringLiteral("talk")));
+    ASSERT_EQ(session.Open(dir.filePath(QStringLiteral("talk.cvd"))), LoadResult::Loaded);
+    const QByteArray opened = Snapshot(session, tree);
+    Type(Key(TypeLetter::Nodule, doc.RootNodeID), QStringLiteral("typed"));
+    ASSERT_TRUE(session.Undo());
+    EXPECT_EQ(doc.nodules.Item(doc.RootNodeID).txtText, QStringLiteral("as saved"));
+    EXPECT_EQ(Snapshot(session, tree), opened);
+    ASSERT_TRUE(session.Redo());
+    EXPECT_EQ(doc.nodules.Item(doc.RootNodeID).txtText, QStringLiteral("typed"));
+}
+
 TEST_F(HistoryFixture, TheWizardsConversationStartsAFreshHistory) {
     AddComment(kRoot, QStringLiteral("A"));
     WizardAnswers answers;
