@@ -117,6 +117,7 @@ private:
     };
     struct Entry {
         enum Kind { TreeAdd, TreeRemove, TreeText, TreeImage, TreeMove, MemberAdd, MemberRemove } kind;
+        explicit Entry(Kind k) : kind(k) {}
         QString key;
         QString parent, oldParent;  // TreeMove: new and old parent
         int index = 0, oldIndex = 0;
