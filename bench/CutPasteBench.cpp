@@ -8,7 +8,7 @@
 //
 //   talvero_bench --benchmark_filter='CutPasteBranch|SessionOpenClose' --no-memory
 
-#include "ConversationGenerator.h"
+#include "GeneratedSession.h"
 #include "SizedBenchmarks.h"
 
 #include "core/editing/Clipboard.h"
@@ -33,26 +33,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Quiet : public PasteQuestions {
-public:
-    void ShowMessage(const QString&, MessageIcon) override {}
-};
-
-struct Generated {
-    MemoryTree tree;
-    DocumentSession session{tree};
-};
-
-Generated& Document(int target) {
-    static std::map<int, std::unique_ptr<Generated>> documents;
+GeneratedSession& Document(int target) {
+    static std::map<int, std::unique_ptr<GeneratedSession>> documents;
     auto& g = documents[target];
-    if (g) return *g;
-    g = std::make_unique<Generated>();
-    g->session.New();
-    GeneratorOptions options;
-    options.targetObjects = target;
-    GenerateConversation(g->session.Ops(), options);
-    g->session.History().Reset();
+    if (!g) g = std::make_unique<GeneratedSession>(target);
     return *g;
 }
 
@@ -91,11 +75,11 @@ QString BranchNear(const MemoryTree& tree, int wanted, int& nodes) {
 }
 
 void CutPasteBranch(benchmark::State& state, int target) {
-    Generated& g = Document(target);
+    GeneratedSession& g = Document(target);
     int nodes = 0;
     const QString key = BranchNear(g.tree, 5000, nodes);
     const QString parent = g.tree.ParentKey(key);
-    Quiet quiet;
+    QuietPasteQuestions quiet;
     double cutSeconds = 0, pasteSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
         // The history copies every object's fields when the first step after a

@@ -7,6 +7,7 @@
 //   talvero_bench --benchmark_filter='Remove|Clear|Collision|Paste' --no-memory
 
 #include "ConversationGenerator.h"
+#include "GeneratedSession.h"
 #include "ConversationShapes.h"
 
 #include "core/editing/Clipboard.h"
@@ -35,11 +36,6 @@ struct Workspace {
     ConversationDocument doc;
     MemoryTree tree;
     ConversationTree ops{doc, tree};
-};
-
-class Quiet : public PasteQuestions {
-public:
-    void ShowMessage(const QString&, MessageIcon) override {}
 };
 
 using Clock = std::chrono::steady_clock;
@@ -97,7 +93,7 @@ void OpenCollisions(benchmark::State& state, int objects) {
 
 void PasteForeignShortcuts(benchmark::State& state, int shortcuts) {
     const QString text = ForeignResponseShortcutFragment(shortcuts);
-    Quiet quiet;
+    QuietPasteQuestions quiet;
     PasteOutcome outcome = PasteOutcome::NotApplicable;
     Timed(
         state, [](Workspace& w) { w.ops.BuildConversation(); },

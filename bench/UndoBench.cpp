@@ -5,7 +5,7 @@
 //
 //   talvero_bench --benchmark_filter='Undo|Redo'
 
-#include "ConversationGenerator.h"
+#include "GeneratedSession.h"
 
 #include "core/editing/Clipboard.h"
 #include "core/editing/MemoryTree.h"
@@ -25,28 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Quiet : public PasteQuestions {
-public:
-    void ShowMessage(const QString&, MessageIcon) override {}
-};
-
-struct Generated {
-    MemoryTree tree;
-    DocumentSession session{tree};
-    int objects = 0;
-
-    Generated() {
-        session.New();
-        GeneratorOptions options;
-        options.targetObjects = 100000;
-        objects = GenerateConversation(session.Ops(), options).Total();
-        session.History().Reset();
-    }
-    ConversationDocument& Doc() { return session.Document(); }
-};
-
-Generated& Document100k() {
-    static Generated generated;
+GeneratedSession& Document100k() {
+    static GeneratedSession generated(100000);
     return generated;
 }
 
@@ -55,7 +35,7 @@ QString CommentKey(int id) { return BuildConversationKey(TypeLetter::Nodule, id)
 
 // A response deep in the document and a comment above it that takes responses:
 // moving the response there never makes a cycle.
-std::pair<QString, QString> MovePair(Generated& g) {
+std::pair<QString, QString> MovePair(GeneratedSession& g) {
     ConversationDocument& doc = g.Doc();
     ConversationTree& ops = g.session.Ops();
     for (const Alternative& r : doc.alternatives) {
@@ -72,7 +52,7 @@ std::pair<QString, QString> MovePair(Generated& g) {
 }
 
 // The response of the root comment whose removal keeps the most branches.
-QString RescuingRemoval(Generated& g) {
+QString RescuingRemoval(GeneratedSession& g) {
     ConversationDocument& doc = g.Doc();
     const Nodule& root = doc.nodules.Item(doc.RootNodeID);
     QString best;
@@ -91,7 +71,7 @@ QString RescuingRemoval(Generated& g) {
 
 // Among the first comments made, the one whose removal takes the most objects
 // (short of the root, which takes everything).
-QString LargestRemoval(Generated& g) {
+QString LargestRemoval(GeneratedSession& g) {
     ConversationDocument& doc = g.Doc();
     QString best;
     int most = 0;
@@ -114,8 +94,8 @@ QString LargestRemoval(Generated& g) {
 
 // Times the undo and the redo of edit, once per iteration each; the edit is
 // undone again afterwards, so every iteration starts from the same document.
-void UndoRedo(benchmark::State& state, const std::function<void(Generated&)>& edit, bool timeRedo) {
-    Generated& g = Document100k();
+void UndoRedo(benchmark::State& state, const std::function<void(GeneratedSession&)>& edit, bool timeRedo) {
+    GeneratedSession& g = Document100k();
     int changed = 0;
     for (auto _ : state) {
         const int before = CountObjects(g.session.Ops());
@@ -141,7 +121,7 @@ void UndoRedo(benchmark::State& state, const std::function<void(Generated&)>& ed
 
 struct Registration {
     Registration() {
-        auto add = [](const char* name, std::function<void(Generated&)> edit) {
+        auto add = [](const char* name, std::function<void(GeneratedSession&)> edit) {
             for (bool redo : {false, true})
                 benchmark::RegisterBenchmark((std::string(redo ? "Redo" : "Undo") + name + "/100k").c_str(),
                                              [edit, redo](benchmark::State& st) { UndoRedo(st, edit, redo); })
@@ -149,23 +129,23 @@ struct Registration {
                     ->UseManualTime()
                     ->Iterations(5);
         };
-        add("Move", [](Generated& g) {
+        add("Move", [](GeneratedSession& g) {
             static const auto pair = MovePair(g);
             g.session.Ops().MoveNodeAlternative(pair.second, pair.first);
         });
-        add("DeleteWithRescues", [](Generated& g) {
+        add("DeleteWithRescues", [](GeneratedSession& g) {
             static const QString key = RescuingRemoval(g);
             g.session.RemoveObject(key);
         });
-        add("DeleteLargeBranch", [](Generated& g) {
+        add("DeleteLargeBranch", [](GeneratedSession& g) {
             static const QString key = LargestRemoval(g);
             g.session.RemoveObject(key);
         });
-        add("Paste", [](Generated& g) {
+        add("Paste", [](GeneratedSession& g) {
             ConversationDocument& doc = g.Doc();
             const Nodule& root = doc.nodules.Item(doc.RootNodeID);
             static const QString text = CopyObjectText(g.session.Ops(), ResponseKey(root.alternatives.Ids().front()));
-            Quiet quiet;
+            QuietPasteQuestions quiet;
             DocumentSession::EditStep step(g.session, QStringLiteral("Paste"));
             PasteObject(g.session.Ops(), text, CommentKey(doc.RootNodeID), quiet);
         });
