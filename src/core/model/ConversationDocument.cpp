@@ -142,15 +142,29 @@ void ConversationDocument::Swap(ConversationDocument& other) {
 }
 
 namespace {
+const char* const kNoduleBase = "New Character Comment";
+const char* const kAlternativeBase = "New Learner Response";
+const char* const kAsideBase = "New Coaching Tip";
+
+int Following(int counter) { return counter < INT_MAX ? counter + 1 : counter; }
+
+QString Named(const char* base, int number) { return QLatin1String(base) + QLatin1Char(' ') + QString::number(number); }
+
 QString Numbered(const char* base, int& counter) {
-    if (counter < INT_MAX) ++counter;
-    return QLatin1String(base) + QLatin1Char(' ') + QString::number(counter);
+    counter = Following(counter);
+    return Named(base, counter);
 }
 }  // namespace
 
-QString ConversationDocument::NextNoduleName() { return Numbered("New Character Comment", noduleIndex); }
-QString ConversationDocument::NextAlternativeName() { return Numbered("New Learner Response", alternativeIndex); }
-QString ConversationDocument::NextAsideName() { return Numbered("New Coaching Tip", asideIndex); }
+QString ConversationDocument::NextNoduleName() { return Numbered(kNoduleBase, noduleIndex); }
+QString ConversationDocument::NextAlternativeName() { return Numbered(kAlternativeBase, alternativeIndex); }
+QString ConversationDocument::NextAsideName() { return Numbered(kAsideBase, asideIndex); }
 QString ConversationDocument::NextCharacterName() { return Numbered("New Character", characterIndex); }
+
+QString ConversationDocument::UpcomingName(QChar typeLetter) const {
+    if (typeLetter == TypeLetter::Alternative) return Named(kAlternativeBase, Following(alternativeIndex));
+    if (typeLetter == TypeLetter::Aside) return Named(kAsideBase, Following(asideIndex));
+    return Named(kNoduleBase, Following(noduleIndex));
+}
 
 }  // namespace talvero

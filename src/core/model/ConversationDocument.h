@@ -72,6 +72,9 @@ public:
     QString NextAlternativeName();
     QString NextAsideName();
     QString NextCharacterName();
+    // The default name the next Character Comment, Learner Response or Coaching
+    // Tip (by type letter) will get, without raising the counter.
+    QString UpcomingName(QChar typeLetter) const;
 
 private:
     void SetTrackers(IdTracker* tracker);

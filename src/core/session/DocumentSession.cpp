@@ -260,19 +260,7 @@ QString DocumentSession::NamedLabel(const QString& verb, const QString& key) con
     return verb + QStringLiteral(" '") + m_tree.Text(key) + QLatin1Char('\'');
 }
 
-QString DocumentSession::NextNewName(QChar letter) {
-    // The document hands out names by counting on: take the name, then put the
-    // count back, so that asking changes nothing.
-    int& counter = letter == TypeLetter::Alternative ? m_doc.alternativeIndex
-                   : letter == TypeLetter::Aside     ? m_doc.asideIndex
-                                                     : m_doc.noduleIndex;
-    const int kept = counter;
-    const QString name = letter == TypeLetter::Alternative ? m_doc.NextAlternativeName()
-                         : letter == TypeLetter::Aside     ? m_doc.NextAsideName()
-                                                           : m_doc.NextNoduleName();
-    counter = kept;
-    return name;
-}
+QString DocumentSession::NextNewName(QChar letter) const { return m_doc.UpcomingName(letter); }
 
 DocumentSession::RemovalReport DocumentSession::RemoveObject(const QString& key) {
     EditStep step(*this, NamedLabel(QStringLiteral("Delete"), RemovedObjectKey(key)));

@@ -89,7 +89,7 @@ public:
     QString NamedLabel(const QString& verb, const QString& key) const;
     // The name the next new Character Comment, Learner Response or Coaching Tip
     // (by type letter) will get, for naming the step that adds it.
-    QString NextNewName(QChar letter);
+    QString NextNewName(QChar letter) const;
 
     // ---- The document's life ----
     // Empties the document, the tree and the Character list.
