@@ -12,6 +12,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <memory>
+#include <mutex>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -109,7 +111,7 @@ bool NextStart(QXmlStreamReader& xml, int& depth) {
 
 // Checks the attributes of one element of an object fragment and notes what the
 // paste needs from it.
-void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, FragmentIndex* index) {
+void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, FragmentIndex& index) {
     const ElementCheck check(attrs);
     const QChar letter = LetterOfElement(element);
     if (letter == TypeLetter::Nodule || letter == TypeLetter::Aside || letter == TypeLetter::Alternative) {
@@ -117,41 +119,48 @@ void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, Fragme
         if (letter != TypeLetter::Alternative) check.Number("agentID");
         check.Require("txtName");
         check.Require("txtText");
-        if (index) index->objects.emplace(letter, id);
+        index.objects.emplace(letter, id);
     } else if (letter != TypeLetter::None) {
         check.Number("objectID");
         const char* target = letter == TypeLetter::NoduleShort        ? "noduleID"
                              : letter == TypeLetter::AlternativeShort ? "alternativeID"
                                                                       : "asideID";
         const int targetId = check.Number(target);
-        if (index) index->shortcutTargets.emplace(TargetLetterOf(letter), targetId);
+        index.shortcutTargets.emplace(TargetLetterOf(letter), targetId);
     }
 }
 
-void ParseObjectFragment(const QString& xmlText, ClipboardContent& content, FragmentIndex* index) {
-    QXmlStreamReader xml(xmlText);
-    int depth = 0;
-    if (!NextStart(xml, depth) || xml.name() != QLatin1String("conversation")) throw Unreadable{};
-    const QXmlStreamAttributes rootAttrs = xml.attributes();
+// An object fragment decoded once: what it says about itself, what a paste needs
+// to know before it changes anything, and its elements for the reader.
+struct DecodedFragment {
+    ClipboardContent content;
+    FragmentIndex index;
+    FragmentElements elements;
+};
+
+void IndexObjectFragment(DecodedFragment& fragment) {
+    ClipboardContent& content = fragment.content;
+    const FragmentElements& elements = fragment.elements;
+    if (elements.front().name != QLatin1String("conversation")) throw Unreadable{};
+    const QXmlStreamAttributes& rootAttrs = elements.front().attributes;
     content.conversationID = ElementCheck(rootAttrs).Text("conversationID");
     content.documentToken = rootAttrs.value(kDocumentTokenAttribute).toString();
     bool haveObject = false;
-    while (NextStart(xml, depth)) {
-        if (depth < 2) throw Unreadable{};  // a second root element
-        const QStringView name = xml.name();
-        const QXmlStreamAttributes attrs = xml.attributes();
-        if (depth == 2) {
-            if (haveObject || LetterOfElement(name) == TypeLetter::None) throw Unreadable{};
+    for (size_t i = 1; i < elements.size(); ++i) {
+        const FragmentElement& e = elements[i];
+        if (e.depth < 2) throw Unreadable{};  // a second root element
+        if (e.depth == 2) {
+            if (haveObject || LetterOfElement(e.name) == TypeLetter::None) throw Unreadable{};
             haveObject = true;
-            content.element = name.toString();
-            const ElementCheck check(attrs);
+            content.element = e.name;
+            const ElementCheck check(e.attributes);
             content.objectID = check.Number("objectID");
-            if (attrs.hasAttribute(QLatin1String("txtName")))
-                content.name = UnescapeText(attrs.value(QLatin1String("txtName")).toString());
+            if (e.attributes.hasAttribute(QLatin1String("txtName")))
+                content.name = UnescapeText(e.attributes.value(QLatin1String("txtName")).toString());
         }
-        IndexElement(name, attrs, index);
+        IndexElement(e.name, e.attributes, fragment.index);
     }
-    if (!haveObject || xml.hasError()) throw Unreadable{};
+    if (!haveObject) throw Unreadable{};
 }
 
 void ParseCharacter(const QString& xmlText, ClipboardContent& content) {
@@ -166,27 +175,51 @@ void ParseCharacter(const QString& xmlText, ClipboardContent& content) {
     if (NextStart(xml, depth) || xml.hasError()) throw Unreadable{};
 }
 
-ClipboardContent Decode(const QString& text, FragmentIndex* index) {
-    ClipboardContent content;
+// Decodes clipboard text; the XML text is kept in the content only when asked for.
+std::shared_ptr<DecodedFragment> DecodeNow(const QString& text, bool keepXml) {
+    auto decoded = std::make_shared<DecodedFragment>();
+    ClipboardContent& content = decoded->content;
     if (text.startsWith(kObjectClipboardMarker)) content.kind = ClipboardContentKind::Object;
     else if (text.startsWith(kCharacterClipboardMarker)) content.kind = ClipboardContentKind::Character;
-    else return content;
+    else return decoded;
     try {
         // The scrambled body consists of alphabet characters only, which EscapeText
         // leaves alone; unescaping it would break bodies that happen to spell a
         // line break token.
-        content.xml = decryptBase64(text.mid(kObjectClipboardMarker.size()), false);
-        if (content.kind == ClipboardContentKind::Object) ParseObjectFragment(content.xml, content, index);
-        else ParseCharacter(content.xml, content);
+        content.xml = decryptBase64(QStringView(text).mid(kObjectClipboardMarker.size()).toString(), false);
+        if (content.kind == ClipboardContentKind::Object) {
+            decoded->elements = ReadFragmentElements(content.xml);
+            IndexObjectFragment(*decoded);
+        } else {
+            ParseCharacter(content.xml, content);
+        }
+        if (!keepXml) content.xml.clear();
     } catch (...) {
         // Whatever went wrong, the text is not ours to paste.
-        ClipboardContent unreadable;
-        unreadable.kind = content.kind;
-        unreadable.unreadable = true;
-        if (index) *index = FragmentIndex{};
-        return unreadable;
+        const ClipboardContentKind kind = content.kind;
+        *decoded = DecodedFragment{};
+        decoded->content.kind = kind;
+        decoded->content.unreadable = true;
     }
-    return content;
+    return decoded;
+}
+
+// The last text decoded for a paste, and what it gave: a Cut reads its own text
+// back, and the paste that usually follows is spared a second reading.
+std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
+    static std::mutex mutex;
+    static QString lastText;
+    static std::shared_ptr<const DecodedFragment> last;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (last && lastText.size() == text.size() && (lastText.constData() == text.constData() || lastText == text))
+            return last;
+    }
+    std::shared_ptr<const DecodedFragment> decoded = DecodeNow(text, false);
+    const std::lock_guard<std::mutex> lock(mutex);
+    lastText = text;
+    last = decoded;
+    return decoded;
 }
 
 // ---- Pasting -----------------------------------------------------------------
@@ -369,8 +402,8 @@ PasteResult CannotPaste() {
 // kind, as a fragment of another document (shortcuts whose targets stay behind
 // are left out).
 bool FragmentReadsBack(const QString& text) {
-    FragmentIndex index;
-    const ClipboardContent content = Decode(text, &index);
+    const std::shared_ptr<const DecodedFragment> decoded = Decode(text);
+    const ClipboardContent& content = decoded->content;
     if (content.unreadable || content.kind != ClipboardContentKind::Object) return false;
     ConversationDocument doc;
     MemoryTree tree;
@@ -378,10 +411,10 @@ bool FragmentReadsBack(const QString& text) {
     QString parentKey = scratch.BuildConversation();
     if (content.element != kNodule)
         parentKey = scratch.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
-    ShortcutRules rules(doc, index, false);
+    ShortcutRules rules(doc, decoded->index, false);
     FragmentRead read;
     try {
-        ReadFragment(scratch, content.xml, parentKey, rules, read);
+        ReadFragment(scratch, decoded->elements, parentKey, rules, read);
         scratch.RefreshShortcutNodes(read.shortcutKeys);
     } catch (const std::exception&) {
         return false;
@@ -491,15 +524,16 @@ QString CutObject(ConversationTree& ops, const QString& key, std::vector<Rescued
 
 QString CutCharacter(ConversationTree& ops, int characterId) {
     const QString text = CopyCharacterText(ops.Document().Agents.Item(characterId));
-    if (Decode(text, nullptr).unreadable) return QString();
+    if (DecodeNow(text, false)->content.unreadable) return QString();
     ops.RemoveAgent(characterId);
     return text;
 }
 
-ClipboardContent DecodeClipboardText(const QString& text) { return Decode(text, nullptr); }
+ClipboardContent DecodeClipboardText(const QString& text) { return DecodeNow(text, true)->content; }
 
 QString NameFromClipboard(const QString& text) {
-    const ClipboardContent content = Decode(text, nullptr);
+    const std::shared_ptr<const DecodedFragment> decoded = Decode(text);
+    const ClipboardContent& content = decoded->content;
     if (content.kind == ClipboardContentKind::Text || content.unreadable) return QString();
     return content.name.isNull() ? QStringLiteral("") : content.name;
 }
@@ -508,8 +542,9 @@ PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, con
                         PasteQuestions& ui) {
     if (!clipboardText.startsWith(kObjectClipboardMarker) || targetKey.isEmpty() || !ops.Tree().Contains(targetKey))
         return {};
-    FragmentIndex index;
-    const ClipboardContent content = Decode(clipboardText, &index);
+    const std::shared_ptr<const DecodedFragment> decoded = Decode(clipboardText);
+    const ClipboardContent& content = decoded->content;
+    const FragmentIndex& index = decoded->index;
     if (content.unreadable) return CannotPaste();
 
     const Placement placement = Place(ops, content, targetKey);
@@ -525,7 +560,7 @@ PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, con
     {
         KeyedTreeBulkChange bulk(ops.Tree());
         try {
-            ReadFragment(ops, content.xml, targetKey, rules, read);
+            ReadFragment(ops, decoded->elements, targetKey, rules, read);
             ops.RefreshShortcutNodes(read.shortcutKeys);
         } catch (const std::exception&) {
             // Nothing half-pasted stays behind.
@@ -541,7 +576,7 @@ PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, con
 
 PasteResult PasteCharacter(ConversationTree& ops, const QString& clipboardText) {
     if (!clipboardText.startsWith(kCharacterClipboardMarker)) return {};
-    const ClipboardContent content = Decode(clipboardText, nullptr);
+    const ClipboardContent content = DecodeNow(clipboardText, false)->content;
     if (content.unreadable) return CannotPaste();
     PasteResult result;
     result.outcome = PasteOutcome::Pasted;

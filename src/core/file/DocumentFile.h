@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QXmlStreamAttributes>
 
 #include <unordered_map>
 #include <vector>
@@ -123,6 +124,20 @@ struct FragmentRead {
     std::vector<QString> shortcutKeys;
 };
 
+// The elements of a clipboard fragment, read from its XML text once so that the
+// paste and the checks before it need not read the text again.
+struct FragmentElement {
+    QString name;
+    QXmlStreamAttributes attributes;
+    int depth = 0;  // 1 for the root element
+};
+using FragmentElements = std::vector<FragmentElement>;
+
+// The elements of a fragment's XML text, in document order. Raises TalveroError
+// (ErrorNumber::BadValue) when the text is not well-formed, holds a document type
+// declaration or an entity reference, or has no root element.
+FragmentElements ReadFragmentElements(const QString& xml);
+
 // Reads the object element below the root element ("conversation") of a clipboard
 // fragment and adds it, with everything below it, under parentKey through the
 // tree operations (a comment or a comment shortcut under the conversation root, a
@@ -131,10 +146,10 @@ struct FragmentRead {
 // characters and endpoint flags are taken over unchanged. Shortcut node texts are
 // left as placeholders for the shortcut fix-up, which is the caller's.
 //
-// A fragment that is not well-formed or does not describe a valid piece of
-// conversation raises TalveroError (ErrorNumber::BadValue). What was added before
-// the failure stays in the document: `read` tells the caller what to take away.
-void ReadFragment(ConversationTree& tree, const QString& xml, const QString& parentKey,
+// A fragment that does not describe a valid piece of conversation raises
+// TalveroError (ErrorNumber::BadValue). What was added before the failure stays
+// in the document: `read` tells the caller what to take away.
+void ReadFragment(ConversationTree& tree, const FragmentElements& elements, const QString& parentKey,
                   FragmentShortcutPolicy& shortcuts, FragmentRead& read);
 
 }  // namespace talvero

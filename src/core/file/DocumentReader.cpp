@@ -31,6 +31,83 @@ using XmlOpener = std::function<QIODevice&()>;
 // not describe a conversation.
 struct NotWellFormed {};
 
+[[noreturn]] void Damaged(const QString& why) { Fail(ErrorNumber::BadValue, why); }
+
+// What the reader steps through: the XML of a document as it is read, or the
+// elements of a fragment read beforehand.
+class ElementCursor {
+public:
+    virtual ~ElementCursor() = default;
+    // Moves to the next start element of the current element (true) or past its
+    // end (false).
+    virtual bool NextElementOrEnd() = 0;
+    virtual QStringView Name() const = 0;
+    virtual QXmlStreamAttributes Attributes() const = 0;
+    // Refuses anything but the end of the text after the root element.
+    virtual void ExpectEndOfDocument() = 0;
+};
+
+class XmlCursor : public ElementCursor {
+public:
+    explicit XmlCursor(QXmlStreamReader& xml) : m_xml(xml) {}
+
+    // Text, comments and processing instructions are passed over.
+    bool NextElementOrEnd() override {
+        while (true) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::StartElement: return true;
+            case QXmlStreamReader::EndElement:
+            case QXmlStreamReader::EndDocument: return false;
+            case QXmlStreamReader::DTD: Damaged(QStringLiteral("Document type declarations are not accepted."));
+            case QXmlStreamReader::EntityReference: Damaged(QStringLiteral("Entity references are not accepted."));
+            case QXmlStreamReader::Invalid: throw NotWellFormed{};
+            default: break;
+            }
+        }
+    }
+    QStringView Name() const override { return m_xml.name(); }
+    QXmlStreamAttributes Attributes() const override { return m_xml.attributes(); }
+    void ExpectEndOfDocument() override {
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::Invalid) throw NotWellFormed{};
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::StartElement)
+                Damaged(QStringLiteral("Unexpected content after the document."));
+        }
+    }
+
+private:
+    QXmlStreamReader& m_xml;
+};
+
+// Steps through elements read before; they come from well-formed XML, so each
+// element's children follow it one level deeper.
+class ElementListCursor : public ElementCursor {
+public:
+    explicit ElementListCursor(const FragmentElements& elements) : m_elements(elements) {}
+
+    bool NextElementOrEnd() override {
+        const size_t next = m_current + 1;
+        if (next < m_elements.size() && m_elements[next].depth == m_depth + 1) {
+            m_current = next;
+            ++m_depth;
+            return true;
+        }
+        --m_depth;
+        return false;
+    }
+    QStringView Name() const override { return m_elements[m_current].name; }
+    QXmlStreamAttributes Attributes() const override { return m_elements[m_current].attributes; }
+    void ExpectEndOfDocument() override {
+        if (m_current + 1 < m_elements.size()) Damaged(QStringLiteral("Unexpected content after the document."));
+    }
+
+private:
+    const FragmentElements& m_elements;
+    size_t m_current = size_t(-1);  // before the first element
+    int m_depth = 0;
+};
+
 // Reads a document element by element through the tree operations, so the tree
 // fills while the file is read. The reader keeps its own stack of open elements
 // instead of recursing, so very deep conversations read like flat ones. Objects
@@ -41,21 +118,21 @@ struct NotWellFormed {};
 // over and read in a second pass over the XML.
 class DocumentReader {
 public:
-    DocumentReader(ConversationTree& ops, QXmlStreamReader& xml, XmlOpener reopen = {})
-        : m_ops(ops), m_doc(ops.Document()), m_tree(ops.Tree()), m_xml(&xml), m_reopen(std::move(reopen)) {}
+    DocumentReader(ConversationTree& ops, ElementCursor& in, XmlOpener reopen = {})
+        : m_ops(ops), m_doc(ops.Document()), m_tree(ops.Tree()), m_in(&in), m_reopen(std::move(reopen)) {}
 
     // Paste mode: the reader adds one fragment below a node of an open document.
-    DocumentReader(ConversationTree& ops, QXmlStreamReader& xml, FragmentShortcutPolicy& policy, FragmentRead& read)
-        : DocumentReader(ops, xml) {
+    DocumentReader(ConversationTree& ops, ElementCursor& in, FragmentShortcutPolicy& policy, FragmentRead& read)
+        : DocumentReader(ops, in) {
         m_policy = &policy;
         m_read = &read;
     }
 
     void ReadFragment(const QString& parentKey) {
-        if (!NextElementOrEnd() || m_xml->name() != QLatin1String("conversation"))
+        if (!NextElementOrEnd() || m_in->Name() != QLatin1String("conversation"))
             Damaged(QStringLiteral("The root element of the fragment is not a conversation."));
         if (!NextElementOrEnd()) Damaged(QStringLiteral("The fragment holds no object."));
-        const auto name = m_xml->name();
+        const auto name = m_in->Name();
         const QChar parentLetter = GetObjectTypeFromKey(parentKey);
         std::vector<Open> open;
         if (name == QLatin1String("nodule")) {
@@ -84,15 +161,15 @@ public:
     }
 
     void ReadDocument() {
-        if (!NextElementOrEnd() || m_xml->name() != QLatin1String("document"))
+        if (!NextElementOrEnd() || m_in->Name() != QLatin1String("document"))
             Damaged(QStringLiteral("The root element is not a document."));
         ReadCounters();
         bool haveAgents = false, haveConversation = false, conversationFirst = false;
         while (NextElementOrEnd()) {
-            if (m_xml->name() == QLatin1String("agents") && !haveAgents) {
+            if (m_in->Name() == QLatin1String("agents") && !haveAgents) {
                 haveAgents = true;
                 ReadAgents();
-            } else if (m_xml->name() == QLatin1String("conversation") && !haveConversation) {
+            } else if (m_in->Name() == QLatin1String("conversation") && !haveConversation) {
                 haveConversation = true;
                 conversationFirst = !haveAgents;
                 if (conversationFirst) Skip();
@@ -115,23 +192,7 @@ private:
         int id;  // the comment or response the element stands for
     };
 
-    [[noreturn]] static void Damaged(const QString& why) { Fail(ErrorNumber::BadValue, why); }
-
-    // Moves to the next start element of the current element (true) or past its
-    // end (false). Text, comments and processing instructions are passed over.
-    bool NextElementOrEnd() {
-        while (true) {
-            switch (m_xml->readNext()) {
-            case QXmlStreamReader::StartElement: return true;
-            case QXmlStreamReader::EndElement:
-            case QXmlStreamReader::EndDocument: return false;
-            case QXmlStreamReader::DTD: Damaged(QStringLiteral("Document type declarations are not accepted."));
-            case QXmlStreamReader::EntityReference: Damaged(QStringLiteral("Entity references are not accepted."));
-            case QXmlStreamReader::Invalid: throw NotWellFormed{};
-            default: break;
-            }
-        }
-    }
+    bool NextElementOrEnd() { return m_in->NextElementOrEnd(); }
 
     void Skip() {
         // Passes over an element we do not read, still refusing what we never accept.
@@ -142,14 +203,7 @@ private:
         }
     }
 
-    void ExpectEndOfDocument() {
-        while (!m_xml->atEnd()) {
-            const auto token = m_xml->readNext();
-            if (token == QXmlStreamReader::Invalid) throw NotWellFormed{};
-            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::StartElement)
-                Damaged(QStringLiteral("Unexpected content after the document."));
-        }
-    }
+    void ExpectEndOfDocument() { m_in->ExpectEndOfDocument(); }
 
     QString Required(const QXmlStreamAttributes& attrs, const char* name) const {
         const QLatin1String key(name);
@@ -179,7 +233,7 @@ private:
     }
 
     void ReadCounters() {
-        const QXmlStreamAttributes attrs = m_xml->attributes();
+        const QXmlStreamAttributes attrs = m_in->Attributes();
         auto counter = [&](const char* name) {
             const QLatin1String key(name);
             return attrs.hasAttribute(key) ? ToInt(attrs.value(key).toString(), name) : 0;
@@ -203,7 +257,7 @@ private:
         std::vector<Stored> agents;
         int spare = 0;
         while (NextElementOrEnd()) {
-            const QXmlStreamAttributes attrs = m_xml->attributes();
+            const QXmlStreamAttributes attrs = m_in->Attributes();
             agents.push_back({RequiredInt(attrs, "objectID"), UnescapeText(Required(attrs, "txtName")),
                               RequiredInt(attrs, "characterID")});
             spare = std::max(spare, agents.back().id);
@@ -222,20 +276,21 @@ private:
     void ReadConversationAgain() {
         if (!m_reopen) Damaged(QStringLiteral("The conversation comes before the Characters."));
         QXmlStreamReader again(&m_reopen());
-        m_xml = &again;
+        XmlCursor cursor(again);
+        m_in = &cursor;
         NextElementOrEnd();  // the root
         while (NextElementOrEnd()) {
-            if (m_xml->name() == QLatin1String("conversation")) {
+            if (m_in->Name() == QLatin1String("conversation")) {
                 ReadConversation();
                 break;
             }
             Skip();
         }
-        m_xml = nullptr;
+        m_in = nullptr;
     }
 
     void ReadConversation() {
-        const QXmlStreamAttributes attrs = m_xml->attributes();
+        const QXmlStreamAttributes attrs = m_in->Attributes();
         // The name is written as it is (not escaped), so it is read as it is.
         m_doc.ConversationName = Required(attrs, "conversationName");
         m_doc.ConversationIntro = UnescapeText(Required(attrs, "conversationIntro"));
@@ -251,7 +306,7 @@ private:
                 continue;
             }
             const Open at = open.back();
-            const auto name = m_xml->name();
+            const auto name = m_in->Name();
             switch (at.frame) {
             case Frame::Conversation:
                 if (name == QLatin1String("nodule") && !haveRoot) {
@@ -350,7 +405,7 @@ private:
     }
 
     int ReadNodule(const QString& parentKey) {
-        const QXmlStreamAttributes attrs = m_xml->attributes();
+        const QXmlStreamAttributes attrs = m_in->Attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
         const QString agent = Required(attrs, "agentID");
@@ -367,7 +422,7 @@ private:
     }
 
     int ReadAlternative(int commentId) {
-        const QXmlStreamAttributes attrs = m_xml->attributes();
+        const QXmlStreamAttributes attrs = m_in->Attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
         const QString text = Required(attrs, "txtText");
@@ -405,7 +460,7 @@ private:
     }
 
     void ReadNoduleShort(const QString& parentKey) {
-        const QXmlStreamAttributes attrs = m_xml->attributes();
+        const QXmlStreamAttributes attrs = m_in->Attributes();
         const int target = RequiredInt(attrs, "noduleID");
         const int stored = RequiredInt(attrs, "objectID");
         if (!PasteShortcutNow(TypeLetter::NoduleShort, stored, target, parentKey)) return;
@@ -416,7 +471,7 @@ private:
     }
 
     void ReadAlternativeShort(int commentId) {
-        const QXmlStreamAttributes attrs = m_xml->attributes();
+        const QXmlStreamAttributes attrs = m_in->Attributes();
         const int target = RequiredInt(attrs, "alternativeID");
         const int stored = RequiredInt(attrs, "objectID");
         const QString parentKey = ConversationTree::NoduleKey(commentId);
@@ -428,7 +483,7 @@ private:
     }
 
     void ReadAside(const QString& commentKey) {
-        const QXmlStreamAttributes attrs = m_xml->attributes();
+        const QXmlStreamAttributes attrs = m_in->Attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
         const QString agent = Required(attrs, "agentID");
@@ -442,7 +497,7 @@ private:
     }
 
     void ReadAsideShort(const QString& commentKey) {
-        const QXmlStreamAttributes attrs = m_xml->attributes();
+        const QXmlStreamAttributes attrs = m_in->Attributes();
         const int target = RequiredInt(attrs, "asideID");
         const int stored = RequiredInt(attrs, "objectID");
         if (!PasteShortcutNow(TypeLetter::AsideShort, stored, target, commentKey)) return;
@@ -499,7 +554,7 @@ private:
     ConversationTree& m_ops;
     ConversationDocument& m_doc;
     KeyedTree& m_tree;
-    QXmlStreamReader* m_xml;
+    ElementCursor* m_in;
     XmlOpener m_reopen;
     std::unordered_map<int, int> m_agentMap, m_noduleMap, m_alternativeMap, m_asideMap;
     std::vector<int> m_noduleShortsRead, m_alternativeShortsRead, m_asideShortsRead;
@@ -523,7 +578,8 @@ void ParseInto(ConversationTree& ops, const XmlOpener& openXml) {
     KeyedTreeBulkChange bulk(ops.Tree());
     ops.BuildConversation();
     QXmlStreamReader xml(&openXml());
-    DocumentReader(ops, xml, openXml).ReadDocument();
+    XmlCursor cursor(xml);
+    DocumentReader(ops, cursor, openXml).ReadDocument();
 }
 
 // Reads a document from an open device: a scrambled document file, decoded as it
@@ -571,14 +627,33 @@ LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool 
     return LoadFromDevice(ops, buffer, scrambled);
 }
 
-void ReadFragment(ConversationTree& ops, const QString& xml, const QString& parentKey,
-                  FragmentShortcutPolicy& shortcuts, FragmentRead& read) {
+FragmentElements ReadFragmentElements(const QString& xml) {
     QXmlStreamReader reader(xml);
+    XmlCursor cursor(reader);
+    FragmentElements elements;
+    int depth = 0;
     try {
-        DocumentReader(ops, reader, shortcuts, read).ReadFragment(parentKey);
+        while (true) {
+            if (cursor.NextElementOrEnd()) {
+                if (depth == 0 && !elements.empty()) Damaged(QStringLiteral("Unexpected content after the document."));
+                elements.push_back({cursor.Name().toString(), cursor.Attributes(), ++depth});
+            } else if (depth > 0) {
+                --depth;
+            } else {
+                break;
+            }
+        }
     } catch (const NotWellFormed&) {
-        Fail(ErrorNumber::BadValue, QStringLiteral("The fragment is not well-formed XML: ") + reader.errorString());
+        Damaged(QStringLiteral("The fragment is not well-formed XML: ") + reader.errorString());
     }
+    if (elements.empty()) Damaged(QStringLiteral("The fragment has no root element."));
+    return elements;
+}
+
+void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const QString& parentKey,
+                  FragmentShortcutPolicy& shortcuts, FragmentRead& read) {
+    ElementListCursor cursor(elements);
+    DocumentReader(ops, cursor, shortcuts, read).ReadFragment(parentKey);
 }
 
 LoadResult LoadFile(ConversationTree& ops, const QString& path) {
