@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <future>
+
 namespace talvero {
 
 DocumentSession::DocumentSession(KeyedTree& tree, DocumentViews* views)
@@ -18,7 +20,8 @@ DocumentSession::DocumentSession(KeyedTree& tree, DocumentViews* views)
       m_views(*this, views),
       m_ops(m_doc, m_markingTree, &m_views),
       m_history(m_doc, tree),
-      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      m_fragmentCheck(FragmentReadsBack) {}
 
 bool DocumentSession::HasConversation() const { return m_doc.Agents.Count() >= 1 && m_tree.Count() >= 1; }
 
@@ -270,11 +273,40 @@ DocumentSession::RemovalReport DocumentSession::RemoveObject(const QString& key)
     return report;
 }
 
+// The clipboard text is read back as a paste would read it, so that nothing is
+// lost that could not be pasted again. Reading back a large branch costs as much
+// as copying it, so it runs on another thread while the branch is removed; a text
+// that does not read back takes the removal back.
 DocumentSession::RemovalReport DocumentSession::Cut(const QString& key) {
-    EditStep step(*this, NamedLabel(QStringLiteral("Cut"), key));
     RemovalReport report;
-    report.clipboardText = CutObject(m_ops, key, &report.rescued);
-    report.removed = !report.clipboardText.isEmpty() && GetObjectTypeFromKey(key) != TypeLetter::Conversation;
+    const QString text = CopyObjectText(m_ops, key);
+    if (text.isEmpty()) return report;
+    std::future<bool> readsBack = std::async(std::launch::async, [check = m_fragmentCheck, text] {
+        try {
+            return check(text);
+        } catch (...) {
+            return false;
+        }
+    });
+    // Cutting the conversation root only copies it; a cut inside a larger step
+    // could not be taken back alone.
+    if (GetObjectTypeFromKey(key) == TypeLetter::Conversation || m_history.StepOpen()) {
+        if (!readsBack.get()) return report;
+        EditStep step(*this, NamedLabel(QStringLiteral("Cut"), key));
+        report.removed = talvero::RemoveObject(m_ops, key, &report.rescued);
+    } else {
+        const std::uint64_t before = m_history.State();
+        {
+            EditStep step(*this, NamedLabel(QStringLiteral("Cut"), key));
+            report.removed = talvero::RemoveObject(m_ops, key, &report.rescued);
+        }
+        if (!readsBack.get()) {
+            if (m_history.State() != before && Replay(true)) m_history.ForgetRedo();
+            FollowModified();
+            return RemovalReport{};
+        }
+    }
+    report.clipboardText = text;
     report.statusText = RescuedText(report.rescued);
     return report;
 }

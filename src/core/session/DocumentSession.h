@@ -69,6 +69,8 @@ public:
     void EndTyping() { m_history.EndCoalescing(); }
     // Where the time for joining typing comes from (milliseconds).
     void SetClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
+    // How a Cut makes sure its clipboard text pastes again (FragmentReadsBack).
+    void SetFragmentCheck(std::function<bool(const QString&)> check) { m_fragmentCheck = std::move(check); }
 
     bool CanUndo() { return m_history.CanUndo(); }
     bool CanRedo() { return m_history.CanRedo(); }
@@ -237,6 +239,7 @@ private:
     std::uint64_t m_changes = 0;
     bool m_restoring = false;
     std::function<std::int64_t()> m_clock;
+    std::function<bool(const QString&)> m_fragmentCheck;
 };
 
 }  // namespace talvero

@@ -546,8 +546,7 @@ void EditHistory::CloseStep() {
         return;
     }
     m_state = m_open.stateAfter;
-    for (const Step& s : m_redo) m_bytes -= s.bytes;
-    m_redo.clear();
+    ForgetRedo();
     Push(std::move(m_open));
     m_open = Step();
 }
@@ -572,6 +571,11 @@ void EditHistory::Push(Step step) {
         m_bytes -= m_undo.front().bytes;
         m_undo.pop_front();
     }
+}
+
+void EditHistory::ForgetRedo() {
+    for (const Step& s : m_redo) m_bytes -= s.bytes;
+    m_redo.clear();
 }
 
 void EditHistory::Reset() {

@@ -100,6 +100,10 @@ public:
 
     // Closes a step that a change opened on its own.
     void Settle();
+    // Whether an operation has a step open (nested operations join it).
+    bool StepOpen() const { return m_depth > 0; }
+    // Forgets the steps that Redo would put back.
+    void ForgetRedo();
     // Forgets every step and takes the document as it is now as the start.
     void Reset();
 

@@ -57,6 +57,14 @@ struct SessionFixture : ::testing::Test {
     }
     Alternative& Response(const QString& key) { return doc.alternatives.Item(Id(key)); }
     void ExpectConsistent() { EXPECT_EQ(CheckConsistency(doc, tree), QStringList()); }
+    // Each node of the tree with its depth, text and picture, in tree order.
+    QStringList TreeNodes() const {
+        QStringList nodes;
+        tree.Walk([&](const QString& key, int depth) {
+            nodes << QStringLiteral("%1 %2 %3 %4").arg(depth).arg(key, tree.Text(key), tree.Image(key));
+        });
+        return nodes;
+    }
 };
 
 TEST_F(SessionFixture, NewStartsWithTitleOneCharacterAndTheRoot) {
@@ -96,6 +104,43 @@ TEST_F(SessionFixture, RemoveObjectByKindOfNode) {
     EXPECT_TRUE(tree.Contains(kRoot));
     EXPECT_FALSE(session.RemoveObject(kRoot).removed);  // nothing below the Conversation any more
     ExpectConsistent();
+}
+
+// A Cut whose clipboard text would not paste again loses nothing: the document,
+// its tree, its modified mark and its history stay as they were, alone or inside
+// a larger step.
+TEST_F(SessionFixture, ACutWhoseTextDoesNotReadBackRemovesNothing) {
+    for (const bool insideAStep : {false, true}) {
+        SCOPED_TRACE(insideAStep ? "inside a step" : "alone");
+        SetUp();
+        session.SetFragmentCheck([](const QString&) { return false; });
+        const bool modified = session.IsModified();
+        const QString xml = DocumentXml(doc, false, ConversationID());
+        const QStringList nodes = TreeNodes();
+        const QString undoText = session.UndoText();
+        tree.SetSelectedKey(first);
+        DocumentSession::RemovalReport report;
+        if (insideAStep) {
+            DocumentSession::EditStep step(session, QStringLiteral("Outer"));
+            report = session.Cut(first);
+        } else {
+            report = session.Cut(first);
+        }
+        EXPECT_FALSE(report.removed);
+        EXPECT_TRUE(report.clipboardText.isEmpty());
+        EXPECT_EQ(DocumentXml(doc, false, ConversationID()), xml);
+        EXPECT_EQ(TreeNodes(), nodes);
+        EXPECT_EQ(session.IsModified(), modified);
+        EXPECT_EQ(tree.SelectedKey(), first);
+        EXPECT_EQ(session.UndoText(), undoText);
+        EXPECT_FALSE(session.CanRedo());
+        ExpectConsistent();
+    }
+    // The same cut with a text that reads back removes the branch.
+    SetUp();
+    session.SetFragmentCheck([](const QString&) { return true; });
+    EXPECT_TRUE(session.Cut(first).removed);
+    EXPECT_FALSE(tree.Contains(first));
 }
 
 // Delete and Cut keep a branch that a shortcut elsewhere refers to, and say where
