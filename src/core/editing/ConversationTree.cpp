@@ -439,6 +439,7 @@ public:
             else if (step.kind == Step::Finish) FinishStep(step.letter, step.id);
             else RemoveResponseShortcutsOf(step.id);
         }
+        RemoveLeftNodes();
     }
 
 private:
@@ -549,6 +550,28 @@ private:
 
     void Moved(const QString& key, const QString& parentKey) { m_rescued.push_back({key, parentKey}); }
 
+    // A node below a comment or response that this removal takes away later
+    // stays in the tree until then and goes with it, so the tree loses a branch
+    // in one go instead of node by node.
+    void RemoveNode(const QString& key, QChar parentLetter, int parentId) {
+        const bool parentGoesLater =
+            (parentLetter == TypeLetter::Nodule && m_doc.nodules.Contains(parentId)) ||
+            (parentLetter == TypeLetter::Alternative && m_doc.alternatives.Contains(parentId));
+        if (parentGoesLater && Position(parentLetter, parentId) >= 0) {
+            m_leftInTree.push_back(key);
+            return;
+        }
+        m_ops.RemoveTreeNode(key);
+    }
+
+    // Nodes left for their parent whose parent was kept after all (a rescue
+    // moved it out) go now; the highest first, taking those below along.
+    void RemoveLeftNodes() {
+        for (auto it = m_leftInTree.rbegin(); it != m_leftInTree.rend(); ++it)
+            if (m_ops.m_tree.Contains(*it)) m_ops.RemoveTreeNode(*it);
+        m_leftInTree.clear();
+    }
+
     // A branch has left the removal: unmark it, and look again at the objects
     // already passed that its shortcuts refer to.
     void MovedOut(QChar letter, int id) {
@@ -634,7 +657,7 @@ private:
         for (int sid : m_doc.noduleShorts.IdsTargeting(id)) RemoveNoduleShort(sid);
         if (c.asideType == TypeLetter::Aside) RemoveAside(c.asideID);
         else if (c.asideType == TypeLetter::AsideShort) RemoveAsideShort(c.asideID);
-        m_ops.RemoveTreeNode(NoduleKey(id));
+        RemoveNode(NoduleKey(id), c.parentType, c.parentID);
         if (c.parentType == TypeLetter::Nodule || c.parentType == TypeLetter::Alternative) m_ops.DetachNodule(c);
         m_doc.nodules.Remove(id);
     }
@@ -670,7 +693,7 @@ private:
             return;
         }
         for (int sid : m_doc.alternativeShorts.IdsTargeting(id)) RemoveAlternativeShort(sid);
-        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::Alternative, id));
+        RemoveNode(BuildConversationKey(TypeLetter::Alternative, id), TypeLetter::Nodule, r.parentID);
         Nodule& c = m_doc.nodules.Item(r.parentID);
         c.alternatives.Remove(id);
         if (!c.HasResponses()) c.childType = TypeLetter::None;
@@ -685,7 +708,7 @@ private:
 
     void RemoveNoduleShort(int id) {
         NoduleShort& s = m_doc.noduleShorts.Item(id);
-        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::NoduleShort, id));
+        RemoveNode(BuildConversationKey(TypeLetter::NoduleShort, id), s.parentType, s.parentID);
         if (s.parentType != TypeLetter::Nodule) {
             Alternative& r = m_doc.alternatives.Item(s.parentID);
             r.toNodeID = 0;
@@ -701,7 +724,7 @@ private:
 
     void RemoveAlternativeShort(int id) {
         AlternativeShort& s = m_doc.alternativeShorts.Item(id);
-        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::AlternativeShort, id));
+        RemoveNode(BuildConversationKey(TypeLetter::AlternativeShort, id), TypeLetter::Nodule, s.parentID);
         Nodule& c = m_doc.nodules.Item(s.parentID);
         c.alternativeShorts.Remove(id);
         if (!c.HasResponses()) c.childType = TypeLetter::None;
@@ -721,7 +744,7 @@ private:
             Moved(m_ops.MoveNodeAside(NoduleKey(holder), BuildConversationKey(TypeLetter::Aside, id)), NoduleKey(holder));
             return;
         }
-        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::Aside, id));
+        RemoveNode(BuildConversationKey(TypeLetter::Aside, id), TypeLetter::Nodule, t.noduleID);
         Nodule& c = m_doc.nodules.Item(t.noduleID);
         c.asideID = 0;
         c.asideType = TypeLetter::None;
@@ -730,7 +753,7 @@ private:
 
     void RemoveAsideShort(int id) {
         asideShort& s = m_doc.AsideShorts.Item(id);
-        m_ops.RemoveTreeNode(BuildConversationKey(TypeLetter::AsideShort, id));
+        RemoveNode(BuildConversationKey(TypeLetter::AsideShort, id), TypeLetter::Nodule, s.parentID);
         Nodule& c = m_doc.nodules.Item(s.parentID);
         c.asideID = 0;
         c.asideType = TypeLetter::None;
@@ -749,6 +772,7 @@ private:
     std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> m_again;
     std::vector<bool> m_queued;
     std::vector<RescuedBranch> m_rescued;
+    std::vector<QString> m_leftInTree;
 };
 
 namespace {

@@ -6,6 +6,7 @@
 #include "core/editing/TreeIcons.h"
 #include "core/model/Keys.h"
 #include "core/file/DocumentBodyDevice.h"
+#include "core/file/SimpleXmlElements.h"
 #include "core/model/TextEncoding.h"
 
 #include <QBuffer>
@@ -628,9 +629,10 @@ LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool 
 }
 
 FragmentElements ReadFragmentElements(const QString& xml) {
+    FragmentElements elements;
+    if (ReadSimpleXmlElements(xml, elements)) return elements;
     QXmlStreamReader reader(xml);
     XmlCursor cursor(reader);
-    FragmentElements elements;
     int depth = 0;
     try {
         while (true) {
