@@ -6,11 +6,11 @@
 #include "core/editing/TreeIcons.h"
 #include "core/model/ConversationId.h"
 #include "core/file/DocumentFile.h"
+#include "core/file/XmlTextWriter.h"
 #include "core/model/Keys.h"
 #include "core/model/TextEncoding.h"
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <memory>
 #include <mutex>
@@ -451,12 +451,11 @@ QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) 
     const int id = letter == TypeLetter::Conversation ? doc.RootNodeID : GetIDFromKey(selectedKey);
 
     QString xml;
-    QXmlStreamWriter out(&xml);
-    out.setAutoFormatting(false);
+    XmlTextWriter out(xml);
     DocumentWriter writer(doc, out, false);
-    out.writeStartElement(QStringLiteral("conversation"));
-    out.writeAttribute(QStringLiteral("conversationID"), XmlSafeText(ConversationID()));
-    out.writeAttribute(kDocumentTokenAttribute, doc.DocumentToken);
+    out.StartElement(QStringLiteral("conversation"));
+    out.Attribute(QStringLiteral("conversationID"), XmlSafeText(ConversationID()));
+    out.Attribute(kDocumentTokenAttribute, doc.DocumentToken);
     if (letter == TypeLetter::Conversation || letter == TypeLetter::Nodule) {
         const Nodule* c = doc.nodules.Find(id);
         if (!c || (letter == TypeLetter::Conversation && c->parentType != TypeLetter::Conversation)) return QString();
@@ -484,19 +483,18 @@ QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) 
     } else {
         return QString();
     }
-    out.writeEndElement();
+    out.EndElement();
     return Encoded(kObjectClipboardMarker, xml);
 }
 
 QString CopyCharacterText(const Agent& character) {
     QString xml;
-    QXmlStreamWriter out(&xml);
-    out.setAutoFormatting(false);
-    out.writeStartElement(QStringLiteral("agent"));
-    out.writeAttribute(QStringLiteral("objectID"), QString::number(character.objectID));
-    out.writeAttribute(QStringLiteral("txtName"), XmlSafeText(EscapeText(character.txtName)));
-    out.writeAttribute(QStringLiteral("characterID"), QString::number(character.characterID));
-    out.writeEndElement();
+    XmlTextWriter out(xml);
+    out.StartElement(QStringLiteral("agent"));
+    out.Attribute(QStringLiteral("objectID"), character.objectID);
+    out.Attribute(QStringLiteral("txtName"), XmlSafeText(EscapeText(character.txtName)));
+    out.Attribute(QStringLiteral("characterID"), character.characterID);
+    out.EndElement();
     return Encoded(kCharacterClipboardMarker, xml);
 }
 

@@ -7,12 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
-class QXmlStreamWriter;
 
 namespace talvero {
 
 class ConversationDocument;
 class ConversationTree;
+class XmlTextWriter;
 struct Nodule;
 struct Alternative;
 struct NoduleShort;
@@ -32,7 +32,7 @@ QString XmlSafeText(const QString& value);
 // recursion.
 class DocumentWriter {
 public:
-    DocumentWriter(const ConversationDocument& document, QXmlStreamWriter& xml, bool publish);
+    DocumentWriter(const ConversationDocument& document, XmlTextWriter& xml, bool publish);
 
     // The whole document: root element, agents and conversation.
     void WriteDocument(const QString& conversationID);
@@ -52,7 +52,7 @@ private:
     void WriteNumber(const QString& name, int value);
 
     const ConversationDocument& m_doc;
-    QXmlStreamWriter& m_xml;
+    XmlTextWriter& m_xml;
     bool m_publish;
 };
 

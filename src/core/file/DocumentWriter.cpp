@@ -4,9 +4,10 @@
 #include "core/model/ConversationDocument.h"
 #include "core/model/ConversationId.h"
 #include "core/model/TextEncoding.h"
+#include "core/file/XmlTextWriter.h"
 
 #include <QSaveFile>
-#include <QXmlStreamWriter>
+
 
 #include <vector>
 
@@ -37,20 +38,20 @@ const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 }  // namespace
 
-DocumentWriter::DocumentWriter(const ConversationDocument& document, QXmlStreamWriter& xml, bool publish)
+DocumentWriter::DocumentWriter(const ConversationDocument& document, XmlTextWriter& xml, bool publish)
     : m_doc(document), m_xml(xml), m_publish(publish) {}
 
 void DocumentWriter::WriteText(const QString& name, const QString& value) {
-    m_xml.writeAttribute(name, XmlSafeText(EscapeText(value)));
+    m_xml.Attribute(name, XmlSafeText(EscapeText(value)));
 }
 
-void DocumentWriter::WriteNumber(const QString& name, int value) { m_xml.writeAttribute(name, QString::number(value)); }
+void DocumentWriter::WriteNumber(const QString& name, int value) { m_xml.Attribute(name, value); }
 
 void DocumentWriter::WriteDocument(const QString& conversationID) {
     if (m_publish) {
-        m_xml.writeStartElement(QStringLiteral("publishDocument"));
+        m_xml.StartElement(QStringLiteral("publishDocument"));
     } else {
-        m_xml.writeStartElement(QStringLiteral("document"));
+        m_xml.StartElement(QStringLiteral("document"));
         WriteNumber(QStringLiteral("characterIndex"), m_doc.characterIndex);
         WriteNumber(QStringLiteral("noduleIndex"), m_doc.noduleIndex);
         WriteNumber(QStringLiteral("alternativeIndex"), m_doc.alternativeIndex);
@@ -59,29 +60,29 @@ void DocumentWriter::WriteDocument(const QString& conversationID) {
     }
     WriteAgents();
     WriteConversation(conversationID);
-    m_xml.writeEndElement();
+    m_xml.EndElement();
 }
 
 void DocumentWriter::WriteAgents() {
-    m_xml.writeStartElement(QStringLiteral("agents"));
+    m_xml.StartElement(QStringLiteral("agents"));
     for (const Agent& a : m_doc.Agents) {
-        m_xml.writeStartElement(QStringLiteral("agent"));
+        m_xml.StartElement(QStringLiteral("agent"));
         WriteNumber(QStringLiteral("objectID"), a.objectID);
         WriteText(QStringLiteral("txtName"), a.txtName);
         WriteNumber(QStringLiteral("characterID"), a.characterID);
-        m_xml.writeEndElement();
+        m_xml.EndElement();
     }
-    m_xml.writeEndElement();
+    m_xml.EndElement();
 }
 
 void DocumentWriter::WriteConversation(const QString& conversationID) {
-    m_xml.writeStartElement(QStringLiteral("conversation"));
-    m_xml.writeAttribute(QStringLiteral("conversationName"), XmlSafeText(m_doc.ConversationName));
+    m_xml.StartElement(QStringLiteral("conversation"));
+    m_xml.Attribute(QStringLiteral("conversationName"), XmlSafeText(m_doc.ConversationName));
     WriteText(QStringLiteral("conversationIntro"), m_doc.ConversationIntro);
-    if (!m_publish) m_xml.writeAttribute(QStringLiteral("conversationID"), XmlSafeText(conversationID));
+    if (!m_publish) m_xml.Attribute(QStringLiteral("conversationID"), XmlSafeText(conversationID));
     if (m_doc.nodules.Count() + m_doc.alternatives.Count() + m_doc.noduleShorts.Count() > 0)
         WriteNodule(m_doc.nodules.Item(m_doc.RootNodeID));
-    m_xml.writeEndElement();
+    m_xml.EndElement();
 }
 
 namespace {
@@ -111,7 +112,7 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
         switch (step.kind) {
         case WriteStep::OpenNodule: {
             const Nodule& c = m_doc.nodules.Item(step.id);
-            m_xml.writeStartElement(QStringLiteral("nodule"));
+            m_xml.StartElement(QStringLiteral("nodule"));
             WriteNumber(QStringLiteral("agentID"), c.agentID);
             WriteNumber(QStringLiteral("asideID"), c.asideID);
             WriteNumber(QStringLiteral("objectID"), c.objectID);
@@ -145,12 +146,12 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
                 if (c.asideType == TypeLetter::Aside) WriteAside(m_doc.Asides.Item(c.asideID));
                 else WriteAsideShort(m_doc.AsideShorts.Item(c.asideID));
             }
-            m_xml.writeEndElement();
+            m_xml.EndElement();
             break;
         }
         case WriteStep::OpenAlternative: {
             const Alternative& r = m_doc.alternatives.Item(step.id);
-            m_xml.writeStartElement(QStringLiteral("alternative"));
+            m_xml.StartElement(QStringLiteral("alternative"));
             WriteNumber(QStringLiteral("objectID"), r.objectID);
             WriteText(QStringLiteral("txtText"), r.txtText);
             if (!m_publish) WriteText(QStringLiteral("txtName"), r.txtName);
@@ -166,10 +167,10 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
             WriteAlternativeShort(m_doc.alternativeShorts.Item(step.id));
             break;
         case WriteStep::Start:
-            m_xml.writeStartElement(QLatin1String(step.name));
+            m_xml.StartElement(QLatin1String(step.name));
             break;
         case WriteStep::End:
-            m_xml.writeEndElement();
+            m_xml.EndElement();
             break;
         }
     }
@@ -177,7 +178,7 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
 
 void DocumentWriter::WriteAlternative(const Alternative& response) {
     // A response is written like a comment's subtree, one level down.
-    m_xml.writeStartElement(QStringLiteral("alternative"));
+    m_xml.StartElement(QStringLiteral("alternative"));
     WriteNumber(QStringLiteral("objectID"), response.objectID);
     WriteText(QStringLiteral("txtText"), response.txtText);
     if (!m_publish) WriteText(QStringLiteral("txtName"), response.txtName);
@@ -186,44 +187,43 @@ void DocumentWriter::WriteAlternative(const Alternative& response) {
         else if (response.toNodeType == TypeLetter::NoduleShort)
             WriteNoduleShort(m_doc.noduleShorts.Item(response.toNodeID));
     }
-    m_xml.writeEndElement();
+    m_xml.EndElement();
 }
 
 void DocumentWriter::WriteNoduleShort(const NoduleShort& shortcut) {
-    m_xml.writeStartElement(QStringLiteral("noduleShort"));
+    m_xml.StartElement(QStringLiteral("noduleShort"));
     WriteNumber(QStringLiteral("noduleID"), shortcut.noduleID);
     WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
-    m_xml.writeEndElement();
+    m_xml.EndElement();
 }
 
 void DocumentWriter::WriteAlternativeShort(const AlternativeShort& shortcut) {
-    m_xml.writeStartElement(QStringLiteral("alternativeShort"));
+    m_xml.StartElement(QStringLiteral("alternativeShort"));
     WriteNumber(QStringLiteral("alternativeID"), shortcut.alternativeID);
     WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
-    m_xml.writeEndElement();
+    m_xml.EndElement();
 }
 
 void DocumentWriter::WriteAside(const aside& tip) {
-    m_xml.writeStartElement(QStringLiteral("aside"));
+    m_xml.StartElement(QStringLiteral("aside"));
     WriteNumber(QStringLiteral("agentID"), tip.agentID);
     WriteNumber(QStringLiteral("objectID"), tip.objectID);
     WriteText(QStringLiteral("txtText"), tip.txtText);
     if (!m_publish) WriteText(QStringLiteral("txtName"), tip.txtName);
-    m_xml.writeEndElement();
+    m_xml.EndElement();
 }
 
 void DocumentWriter::WriteAsideShort(const asideShort& shortcut) {
-    m_xml.writeStartElement(QStringLiteral("asideShort"));
+    m_xml.StartElement(QStringLiteral("asideShort"));
     WriteNumber(QStringLiteral("asideID"), shortcut.asideID);
     WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
-    m_xml.writeEndElement();
+    m_xml.EndElement();
 }
 
 QString DocumentXml(const ConversationDocument& document, bool publish, const QString& conversationID) {
     QString text;
     text.reserve(256 + 160 * (document.nodules.Count() + document.alternatives.Count()));
-    QXmlStreamWriter xml(&text);
-    xml.setAutoFormatting(false);
+    XmlTextWriter xml(text);
     DocumentWriter(document, xml, publish).WriteDocument(conversationID);
     return text;
 }
@@ -284,10 +284,10 @@ void SaveFileTo(const ConversationDocument& document, bool publish, const QStrin
     ScrambledDocumentWriter scrambled(file, DocumentNeedsUtf8(document, publish, id));
     ScrambledBodyDevice body(scrambled);
     body.open(QIODevice::WriteOnly);
-    QXmlStreamWriter xml(&body);
-    xml.setAutoFormatting(false);
+    XmlTextWriter xml(body);
     DocumentWriter(document, xml, publish).WriteDocument(id);
-    if (xml.hasError()) Fail(ErrorNumber::BadValue, QStringLiteral("Cannot write %1.").arg(path));
+    xml.Finish();
+    if (xml.HasError()) Fail(ErrorNumber::BadValue, QStringLiteral("Cannot write %1.").arg(path));
     scrambled.Finish();
     if (!file.commit())
         Fail(ErrorNumber::BadValue, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
