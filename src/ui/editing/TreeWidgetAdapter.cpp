@@ -306,6 +306,28 @@ void TreeWidgetAdapter::SetDropHighlightKey(const QString& key) {
     if (!key.isEmpty()) PaintHighlight(key, true);
 }
 
+// Walks only the rows the view shows, so the cost follows what is expanded, not
+// the size of the document; model indexes by row spare looking items up among
+// their siblings.
+void TreeWidgetAdapter::CollectExpanded(QStringList& keys) const {
+    const QAbstractItemModel* model = m_widget.model();
+    struct At {
+        QModelIndex index;
+        QTreeWidgetItem* item;
+    };
+    std::vector<At> pending;
+    for (int i = m_widget.topLevelItemCount() - 1; i >= 0; --i)
+        pending.push_back({model->index(i, 0), m_widget.topLevelItem(i)});
+    while (!pending.empty()) {
+        const At at = pending.back();
+        pending.pop_back();
+        const int children = at.item->childCount();
+        if (children == 0 || !m_widget.isExpanded(at.index)) continue;
+        keys << KeyOf(at.item);
+        for (int c = children - 1; c >= 0; --c) pending.push_back({model->index(c, 0, at.index), at.item->child(c)});
+    }
+}
+
 void TreeWidgetAdapter::BeginBulkChange() {
     if (m_bulkDepth++ > 0) return;
     // The view updates a stored index for every expanded row and the current row
@@ -313,8 +335,7 @@ void TreeWidgetAdapter::BeginBulkChange() {
     // the expanded nodes and the scroll position to restore them.
     m_selectedBeforeBulk = KeyOf(m_widget.currentItem() && m_widget.currentItem()->isSelected() ? m_widget.currentItem() : nullptr);
     m_expandedBeforeBulk.clear();
-    for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
-        if (it.value()->childCount() > 0 && it.value()->isExpanded()) m_expandedBeforeBulk << it.key();
+    CollectExpanded(m_expandedBeforeBulk);
     m_scrollBeforeBulk = m_widget.verticalScrollBar()->value();
     m_widget.setUpdatesEnabled(false);
     m_widget.collapseAll();

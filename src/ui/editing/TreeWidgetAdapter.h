@@ -61,6 +61,8 @@ public:
     QTreeWidget& Widget() const { return m_widget; }
 
 private:
+    // The keys of the expanded nodes that have children.
+    void CollectExpanded(QStringList& keys) const;
     QTreeWidgetItem* Lookup(const QString& key) const;
     void Forget(QTreeWidgetItem* item);
     void PaintHighlight(const QString& key, bool on);
