@@ -6,7 +6,7 @@
 #include "core/editing/TreeIcons.h"
 #include "core/model/Keys.h"
 #include "core/file/DocumentBodyDevice.h"
-#include "core/file/SimpleXmlElements.h"
+#include "core/file/SimpleXmlReader.h"
 #include "core/model/TextEncoding.h"
 
 #include <QBuffer>
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,7 +51,9 @@ public:
 
 class XmlCursor : public ElementCursor {
 public:
-    explicit XmlCursor(QXmlStreamReader& xml) : m_xml(xml) {}
+    explicit XmlCursor(QIODevice& device) : m_xml(&device) {}
+    explicit XmlCursor(const QString& text) : m_xml(text) {}
+    QString ErrorString() const { return m_xml.errorString(); }
 
     // Text, comments and processing instructions are passed over.
     bool NextElementOrEnd() override {
@@ -78,8 +81,28 @@ public:
     }
 
 private:
-    QXmlStreamReader& m_xml;
+    QXmlStreamReader m_xml;
 };
+
+// The program's own plain XML, read quickly; SimpleXmlReader::NotSimple when the
+// text needs the full reader.
+class SimpleXmlCursor : public ElementCursor {
+public:
+    explicit SimpleXmlCursor(QIODevice& device) : m_reader(device) {}
+
+    bool NextElementOrEnd() override { return m_reader.Next() == SimpleXmlReader::StartElement; }
+    QStringView Name() const override { return m_reader.Name(); }
+    QXmlStreamAttributes Attributes() const override { return m_reader.Attributes(); }
+    void ExpectEndOfDocument() override {
+        if (m_reader.Next() != SimpleXmlReader::EndDocument) throw SimpleXmlReader::NotSimple{};
+    }
+
+private:
+    SimpleXmlReader m_reader;
+};
+
+// Makes the cursor that reads a document's XML from its start.
+using CursorMaker = std::function<std::unique_ptr<ElementCursor>(QIODevice&)>;
 
 // Steps through elements read before; they come from well-formed XML, so each
 // element's children follow it one level deeper.
@@ -119,8 +142,13 @@ private:
 // over and read in a second pass over the XML.
 class DocumentReader {
 public:
-    DocumentReader(ConversationTree& ops, ElementCursor& in, XmlOpener reopen = {})
-        : m_ops(ops), m_doc(ops.Document()), m_tree(ops.Tree()), m_in(&in), m_reopen(std::move(reopen)) {}
+    DocumentReader(ConversationTree& ops, ElementCursor& in, XmlOpener reopen = {}, CursorMaker cursorFor = {})
+        : m_ops(ops),
+          m_doc(ops.Document()),
+          m_tree(ops.Tree()),
+          m_in(&in),
+          m_reopen(std::move(reopen)),
+          m_cursorFor(std::move(cursorFor)) {}
 
     // Paste mode: the reader adds one fragment below a node of an open document.
     DocumentReader(ConversationTree& ops, ElementCursor& in, FragmentShortcutPolicy& policy, FragmentRead& read)
@@ -276,9 +304,8 @@ private:
     // the Characters are known. The first pass found the XML well-formed.
     void ReadConversationAgain() {
         if (!m_reopen) Damaged(QStringLiteral("The conversation comes before the Characters."));
-        QXmlStreamReader again(&m_reopen());
-        XmlCursor cursor(again);
-        m_in = &cursor;
+        const std::unique_ptr<ElementCursor> cursor = m_cursorFor(m_reopen());
+        m_in = cursor.get();
         NextElementOrEnd();  // the root
         while (NextElementOrEnd()) {
             if (m_in->Name() == QLatin1String("conversation")) {
@@ -557,6 +584,7 @@ private:
     KeyedTree& m_tree;
     ElementCursor* m_in;
     XmlOpener m_reopen;
+    CursorMaker m_cursorFor;
     std::unordered_map<int, int> m_agentMap, m_noduleMap, m_alternativeMap, m_asideMap;
     std::vector<int> m_noduleShortsRead, m_alternativeShortsRead, m_asideShortsRead;
 
@@ -575,12 +603,23 @@ private:
 
 [[noreturn]] void RaiseDamaged() { throw TalveroError(ErrorNumber::DamagedFile, QString::fromLatin1(kDamagedFileMessage)); }
 
-void ParseInto(ConversationTree& ops, const XmlOpener& openXml) {
+void ParseWith(ConversationTree& ops, const XmlOpener& openXml, const CursorMaker& cursorFor) {
     KeyedTreeBulkChange bulk(ops.Tree());
     ops.BuildConversation();
-    QXmlStreamReader xml(&openXml());
-    XmlCursor cursor(xml);
-    DocumentReader(ops, cursor, openXml).ReadDocument();
+    const std::unique_ptr<ElementCursor> cursor = cursorFor(openXml());
+    DocumentReader(ops, *cursor, openXml, cursorFor).ReadDocument();
+}
+
+// The program's own XML is read by the quick reader; a text it gives up on is
+// read again from the start by the full XML reader, whose verdict stands.
+void ParseInto(ConversationTree& ops, const XmlOpener& openXml) {
+    try {
+        ParseWith(ops, openXml, [](QIODevice& device) { return std::make_unique<SimpleXmlCursor>(device); });
+        return;
+    } catch (const SimpleXmlReader::NotSimple&) {
+        ops.ClearConversation();
+    }
+    ParseWith(ops, openXml, [](QIODevice& device) { return std::make_unique<XmlCursor>(device); });
 }
 
 // Reads a document from an open device: a scrambled document file, decoded as it
@@ -631,8 +670,7 @@ LoadResult LoadFromBytes(ConversationTree& ops, const QByteArray& content, bool 
 FragmentElements ReadFragmentElements(const QString& xml) {
     FragmentElements elements;
     if (ReadSimpleXmlElements(xml, elements)) return elements;
-    QXmlStreamReader reader(xml);
-    XmlCursor cursor(reader);
+    XmlCursor cursor(xml);
     int depth = 0;
     try {
         while (true) {
@@ -646,7 +684,7 @@ FragmentElements ReadFragmentElements(const QString& xml) {
             }
         }
     } catch (const NotWellFormed&) {
-        Damaged(QStringLiteral("The fragment is not well-formed XML: ") + reader.errorString());
+        Damaged(QStringLiteral("The fragment is not well-formed XML: ") + cursor.ErrorString());
     }
     if (elements.empty()) Damaged(QStringLiteral("The fragment has no root element."));
     return elements;

@@ -1,5 +1,7 @@
 #include "core/file/DocumentFile.h"
-#include "core/file/SimpleXmlElements.h"
+#include "core/file/SimpleXmlReader.h"
+
+#include <QBuffer>
 
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
@@ -55,7 +57,7 @@ void ExpectAgreement(const QString& xml, bool quickExpected) {
     if (quick) EXPECT_EQ(quick, FullReading(xml));
 }
 
-TEST(SimpleXmlElements, AgreesWithTheFullReaderOrGivesUp) {
+TEST(SimpleXmlReader, AgreesWithTheFullReaderOrGivesUp) {
     struct Case {
         const char* xml;
         bool quick;
@@ -97,7 +99,7 @@ TEST(SimpleXmlElements, AgreesWithTheFullReaderOrGivesUp) {
 
 // Whatever text an author typed, as the program writes it into an attribute,
 // reads the same both ways.
-TEST(SimpleXmlElements, ReadsEveryAttributeTheWriterWrites) {
+TEST(SimpleXmlReader, ReadsEveryAttributeTheWriterWrites) {
     QRandomGenerator random(7);
     for (int round = 0; round < 200; ++round) {
         QString text;
@@ -116,6 +118,49 @@ TEST(SimpleXmlElements, ReadsEveryAttributeTheWriterWrites) {
         writer.writeEmptyElement(QStringLiteral("aside"));
         writer.writeEndElement();
         ExpectAgreement(xml, true);
+    }
+}
+
+// A document read from a device in pieces: pieces end inside tags, attribute
+// values and characters of several bytes, and the reading does not notice.
+TEST(SimpleXmlReader, ReadsADeviceInPieces) {
+    QString xml = QStringLiteral("<document>");
+    for (int i = 0; xml.size() < 1'500'000; ++i)
+        xml += QStringLiteral("<nodule objectID=\"%1\" txtText=\"caf\u00e9 \u20ac \U0001F600 &amp; &#10; %1\">"
+                              "<aside objectID=\"%1\"/></nodule>")
+                   .arg(i);
+    xml += QStringLiteral("</document>\n");
+    QBuffer device;
+    device.setData(xml.toUtf8());
+    device.open(QIODevice::ReadOnly);
+    SimpleXmlReader reader(device);
+    QStringList read;
+    int depth = 0;
+    for (SimpleXmlReader::Token token; (token = reader.Next()) != SimpleXmlReader::EndDocument;) {
+        if (token == SimpleXmlReader::EndElement) {
+            --depth;
+            continue;
+        }
+        QString line = QStringLiteral("%1 %2").arg(++depth).arg(reader.Name());
+        for (const QXmlStreamAttribute& a : reader.Attributes())
+            line += QStringLiteral(" [%1|%2|%3]").arg(a.name(), a.qualifiedName(), a.value());
+        read << line;
+    }
+    EXPECT_EQ(std::optional<QStringList>(read), FullReading(xml));
+
+    // Bytes that are no UTF-8, and a text cut off inside a character, are left
+    // to the full reader.
+    for (const QByteArray& bytes : {QByteArray("<a v=\"\xff\"/>"), QByteArray("<a v=\"x\"/>\xe2\x82")}) {
+        QBuffer odd;
+        odd.setData(bytes);
+        odd.open(QIODevice::ReadOnly);
+        SimpleXmlReader oddReader(odd);
+        EXPECT_THROW(
+            {
+                while (oddReader.Next() != SimpleXmlReader::EndDocument) {
+                }
+            },
+            SimpleXmlReader::NotSimple);
     }
 }
 
