@@ -183,8 +183,13 @@ void DocumentSession::MarkingViews::CharactersCleared() {
 // ---- The document's life --------------------------------------------------------
 
 void DocumentSession::Clear() {
+    // The panels let go of the objects they show before the objects go.
+    m_views.ShowBlankEditor();
+    auto objects = std::make_shared<ConversationDocument>();
+    const bool any = m_doc.MoveObjectsTo(*objects);
     m_ops.ClearConversation();
-    m_history.Reset();
+    std::shared_ptr<void> history = m_history.ResetHandingOver();
+    if (any) m_release.Release(std::make_pair(std::move(objects), std::move(history)));
     MarkUnchanged();
 }
 
