@@ -205,6 +205,9 @@ QString DocumentSession::New() {
 }
 
 LoadResult DocumentSession::Open(const QString& path) {
+    // A document closed just before is freed first: reading while it is freed
+    // would only slow both down, and hold both in memory.
+    m_release.Wait();
     // Read into a document and tree of its own, so that a file that does not read
     // leaves the open document as it was. The tree read is then copied into the
     // session's tree: far cheaper than reading the file a second time.

@@ -98,7 +98,7 @@ public:
     // session's own, so that closing a large document does not wait for it.
     void Clear();
     // Returns once everything the clearing handed over has been freed (the
-    // session waits for it too when it goes).
+    // session waits for it too when it goes, and before it reads a file).
     void WaitForFreeing() { m_release.Wait(); }
     // Runs work on the freeing thread once everything handed over so far has
     // been freed (giving memory back to the system, say).
