@@ -155,8 +155,13 @@ double ThreadCpuMs() {
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-const std::vector<std::string> kRows = {"open through File > Open", "close", "freeing after close", "drag-and-drop move",
-                                        "delete",                   "cut",   "paste",
+const std::vector<std::string> kRows = {"open through File > Open",
+                                        "close",
+                                        "freeing after close",
+                                        "drag-and-drop move",
+                                        "delete",
+                                        "cut",
+                                        "paste",
                                         "showing a Learner Response panel"};
 
 double Median(std::vector<double> v) {

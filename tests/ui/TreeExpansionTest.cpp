@@ -201,7 +201,8 @@ TEST(ClosingALargeDocument, OpeningAndClosingAgainWhileTheNodesAreStillFreed) {
 
 TEST(ClosingALargeDocument, TheWindowGoesWhileTheNodesAreStillFreed) {
     auto t = std::make_unique<Window>();
-    t->Open(WriteDocument(t->dir, [](ConversationTree& ops) { Chain(ops, TreeWidgetAdapter::kFreedAtOnceNodes + 500); }));
+    const int depth = TreeWidgetAdapter::kFreedAtOnceNodes + 500;
+    t->Open(WriteDocument(t->dir, [&](ConversationTree& ops) { Chain(ops, depth); }));
     t->w.mnuFileClose_Click();
     ASSERT_TRUE(t->w.Tree().FreeingItems());
     t.reset();

@@ -545,7 +545,8 @@ TEST(DocumentSessionFreeing, TheSessionWaitsForTheFreeingWhenItGoes) {
     {
         DocumentSession session(tree);
         session.New();
-        const QString key = session.Ops().AddNodeNodule(kRoot, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+        const QString key =
+            session.Ops().AddNodeNodule(kRoot, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
         comment = session.Document().nodules.ItemPtr(Id(key));
         session.AfterFreeing([held = gate.get_future().share()] { held.wait(); });
         session.Clear();
