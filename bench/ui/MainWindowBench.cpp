@@ -114,10 +114,18 @@ void Open(Window& win, const QString& path) {
     win.w.mnuFileOpen_Click();
 }
 
+// Settles until the items, objects and memory a close let go of have been
+// freed (that goes on after the window shows the empty document).
+void SettleFreeing(Window& win) {
+    do Settle();
+    while (win.w.Tree().FreeingItems());
+    win.w.Session().WaitForFreeing();
+}
+
 // A fresh copy of the document open in the window, ready to be changed.
 void OpenAfresh(Window& win, int target) {
     Close(win);
-    Settle();
+    SettleFreeing(win);
     Open(win, Generated(target).path);
     Settle();
     if (win.w.Tree().Count() < target / 2) {
@@ -147,8 +155,13 @@ double ThreadCpuMs() {
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-const std::vector<std::string> kRows = {"open through File > Open", "close", "drag-and-drop move",
-                                        "delete",                   "cut",   "paste",
+const std::vector<std::string> kRows = {"open through File > Open",
+                                        "close",
+                                        "freeing after close",
+                                        "drag-and-drop move",
+                                        "delete",
+                                        "cut",
+                                        "paste",
                                         "showing a Learner Response panel"};
 
 double Median(std::vector<double> v) {
@@ -157,18 +170,28 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// A stopwatch of wall-clock and main-thread CPU time.
+struct Stopwatch {
+    QElapsedTimer timer;
+    double cpuStart = ThreadCpuMs();
+    Stopwatch() { timer.start(); }
+    // Keeps the time since the start for the table; returns the wall-clock milliseconds.
+    double Keep(const std::string& row, const std::string& label) const {
+        const double ms = timer.nsecsElapsed() / 1e6;
+        Samples()[row][label].push_back(ms);
+        CpuSamples()[row][label].push_back(ThreadCpuMs() - cpuStart);
+        return ms;
+    }
+};
+
 // Times one step and keeps it for the table.
 double Timed(benchmark::State& state, const std::string& row, const std::string& label,
              const std::function<void()>& step) {
-    QElapsedTimer timer;
-    const double cpuStart = ThreadCpuMs();
-    timer.start();
+    const Stopwatch watch;
     step();
     Settle();
-    const double ms = timer.nsecsElapsed() / 1e6;
+    const double ms = watch.Keep(row, label);
     state.SetIterationTime(ms / 1000);
-    Samples()[row][label].push_back(ms);
-    CpuSamples()[row][label].push_back(ThreadCpuMs() - cpuStart);
     return ms;
 }
 
@@ -223,7 +246,7 @@ void OpenStep(benchmark::State& state, int target, const std::string& label) {
     const QString path = Generated(target).path;
     for (auto _ : state) {
         Close(win);
-        Settle();
+        SettleFreeing(win);
         Timed(state, "open through File > Open", label, [&] { Open(win, path); });
     }
     state.counters["nodes"] = win.w.Tree().Count();
@@ -233,7 +256,11 @@ void CloseStep(benchmark::State& state, int target, const std::string& label) {
     Window& win = TheWindow();
     for (auto _ : state) {
         OpenAfresh(win, target);
+        // Until the window shows the empty document, and until all it let go of is freed.
+        const Stopwatch whole;
         Timed(state, "close", label, [&] { Close(win); });
+        SettleFreeing(win);
+        whole.Keep("freeing after close", label);
     }
 }
 
@@ -355,7 +382,7 @@ void MemoryStep(benchmark::State& state, int target, const std::string&) {
     Window& win = TheWindow();
     const GeneratedFile& file = Generated(target);
     Close(win);
-    Settle();
+    SettleFreeing(win);
     for (auto _ : state) {
         const double rssBefore = StatusKb("VmRSS");
         Open(win, file.path);
@@ -363,7 +390,7 @@ void MemoryStep(benchmark::State& state, int target, const std::string&) {
         const double rssOpen = StatusKb("VmRSS");
         const double peak = StatusKb("VmHWM");
         Close(win);
-        Settle();
+        SettleFreeing(win);
         const double rssClosed = StatusKb("VmRSS");
         state.SetIterationTime(1e-3);
         state.counters["rss before MB"] = rssBefore / 1024;

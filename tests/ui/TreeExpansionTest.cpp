@@ -5,6 +5,7 @@
 #include "core/file/DocumentFile.h"
 #include "core/model/ConversationDocument.h"
 #include "core/model/Keys.h"
+#include "core/session/DocumentSession.h"
 #include "ui/app/AppSettings.h"
 #include "ui/app/frmMain.h"
 #include "ui/editing/TreeWidgetAdapter.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace talvero;
 using talvero::test::ScriptedPrompts;
@@ -40,6 +42,12 @@ QString WriteDocument(const QTemporaryDir& dir, const std::function<void(Convers
     const QString path = dir.filePath(QStringLiteral("document%1.cvd").arg(tree.Count()));
     SaveFileTo(doc, false, path);
     return path;
+}
+
+// A chain of comments, each below the one before, below the conversation.
+void Chain(ConversationTree& ops, int depth) {
+    QString parent = kConversationKey;
+    for (int i = 0; i < depth; ++i) parent = ops.AddNodeNodule(parent, QStringLiteral("PN"), 0, QString(), false);
 }
 
 // A comment with `responses` responses, each leading to a comment with as many
@@ -147,10 +155,7 @@ TEST(TreeExpansion, LargeDocumentOpensWithItsFirstLevelsAndRevealsWhatIsSought) 
 TEST(TreeExpansion, AVeryDeepChainOpens) {
     Window t;
     const int depth = 100000;
-    t.Open(WriteDocument(t.dir, [&](ConversationTree& ops) {
-        QString parent = kConversationKey;
-        for (int i = 0; i < depth; ++i) parent = ops.AddNodeNodule(parent, QStringLiteral("PN"), 0, QString(), false);
-    }));
+    t.Open(WriteDocument(t.dir, [&](ConversationTree& ops) { Chain(ops, depth); }));
     EXPECT_EQ(t.w.Tree().Count(), depth + 1);
     EXPECT_TRUE(t.Item(kConversationKey)->isExpanded());
 
@@ -166,4 +171,39 @@ TEST(TreeExpansion, AVeryDeepChainOpens) {
     EXPECT_FALSE(t.Item(chain[WideTreeWidget::kDeepestShownLevel])->isExpanded());
     EXPECT_FALSE(t.w.ErrorOccurred);
     // The window goes with the chain still open.
+}
+
+TEST(ClosingALargeDocument, OpeningAndClosingAgainWhileTheNodesAreStillFreed) {
+    Window t;
+    const int depth = TreeWidgetAdapter::kFreedAtOnceNodes + 500;
+    const QString path = WriteDocument(t.dir, [&](ConversationTree& ops) { Chain(ops, depth); });
+    t.Open(path);
+    // Closed, and opened again, with no event between; the second close comes
+    // while the first one's nodes still wait.
+    for (int round = 0; round < 2; ++round) {
+        t.w.mnuFileClose_Click();
+        EXPECT_EQ(t.w.Tree().Count(), 0);
+        EXPECT_EQ(t.w.ConversationTreeWidget()->topLevelItemCount(), 0);
+        EXPECT_TRUE(t.w.Tree().FreeingItems());
+        t.prompts.openNames = {path};
+        t.w.mnuFileOpen_Click();
+        EXPECT_EQ(t.w.Tree().Count(), depth + 1);
+    }
+    for (int round = 0; round < 10000 && t.w.Tree().FreeingItems(); ++round) QApplication::processEvents();
+    EXPECT_FALSE(t.w.Tree().FreeingItems());
+    t.w.Session().WaitForFreeing();
+    EXPECT_EQ(t.w.Tree().Count(), depth + 1);
+    EXPECT_EQ(t.w.ConversationTreeWidget()->topLevelItemCount(), 1);
+    EXPECT_EQ(t.w.Document().nodules.Count(), depth);
+    EXPECT_FALSE(t.w.Session().IsModified());
+    EXPECT_FALSE(t.w.ErrorOccurred);
+}
+
+TEST(ClosingALargeDocument, TheWindowGoesWhileTheNodesAreStillFreed) {
+    auto t = std::make_unique<Window>();
+    const int depth = TreeWidgetAdapter::kFreedAtOnceNodes + 500;
+    t->Open(WriteDocument(t->dir, [&](ConversationTree& ops) { Chain(ops, depth); }));
+    t->w.mnuFileClose_Click();
+    ASSERT_TRUE(t->w.Tree().FreeingItems());
+    t.reset();
 }

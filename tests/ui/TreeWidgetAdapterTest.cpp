@@ -5,6 +5,7 @@
 #include "core/file/DocumentFile.h"
 #include "core/model/Keys.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTreeWidget>
 
@@ -168,4 +169,51 @@ TEST(TreeWidgetAdapter, ExpandingALargeBranchOpensOnlyItsFirstLevels) {
     EXPECT_FALSE(adapter.Item(QStringLiteral("large.0"))->isExpanded());
     EXPECT_FALSE(adapter.Item(QStringLiteral("large.44"))->isExpanded());
     EXPECT_FALSE(adapter.Item(QStringLiteral("top"))->isExpanded());  // only the branch itself
+}
+
+TEST(TreeWidgetAdapter, ClearingALargeTreeEmptiesTheWidgetAtOnceAndDeletesItsItemsBetweenEvents) {
+    QTreeWidget widget;
+    TreeImageList images;
+    TreeWidgetAdapter adapter(widget, images);
+    int freed = 0;
+    auto countFreed = [&] { ++freed; };
+
+    // A small tree goes at once.
+    adapter.Add(QString(), QStringLiteral("top"), QString(), QString());
+    AddFan(adapter, QStringLiteral("top"), QStringLiteral("small"), 3, 4);
+    adapter.Clear();
+    EXPECT_FALSE(adapter.FreeingItems());
+    adapter.WhenItemsFreed(countFreed);
+    EXPECT_EQ(freed, 1);
+
+    // A wide tree, then a deep one under the same keys, each cleared before any
+    // event: the widget is empty at once, the items wait.
+    adapter.Add(QString(), QStringLiteral("top"), QString(), QString());
+    AddFan(adapter, QStringLiteral("top"), QStringLiteral("large"), 45, 2);
+    ASSERT_GT(adapter.Count(), TreeWidgetAdapter::kFreedAtOnceNodes);
+    adapter.Clear();
+    EXPECT_EQ(adapter.Count(), 0);
+    EXPECT_EQ(widget.topLevelItemCount(), 0);
+    EXPECT_TRUE(adapter.FreeingItems());
+    adapter.WhenItemsFreed(countFreed);
+    QString parent;
+    for (int i = 0; i <= TreeWidgetAdapter::kFreedAtOnceNodes; ++i) {
+        const QString key = i == 0 ? QStringLiteral("top") : QStringLiteral("deep.%1").arg(i);
+        adapter.Add(parent, key, key, QString());
+        parent = key;
+    }
+    adapter.Clear();
+    adapter.WhenItemsFreed(countFreed);
+
+    // A tree built meanwhile stays as it is while the others go.
+    adapter.Add(QString(), QStringLiteral("top"), QStringLiteral("kept"), QString());
+    adapter.Add(QStringLiteral("top"), QStringLiteral("large"), QStringLiteral("child"), QString());
+    EXPECT_EQ(freed, 1);
+    for (int round = 0; round < 10000 && adapter.FreeingItems(); ++round) QCoreApplication::processEvents();
+    EXPECT_FALSE(adapter.FreeingItems());
+    EXPECT_EQ(freed, 3);
+    EXPECT_EQ(adapter.Count(), 2);
+    ASSERT_EQ(widget.topLevelItemCount(), 1);
+    EXPECT_EQ(widget.topLevelItem(0)->text(0), QStringLiteral("kept"));
+    EXPECT_EQ(adapter.ChildKeys(QStringLiteral("top")), QStringList{QStringLiteral("large")});
 }

@@ -115,7 +115,7 @@ void ConversationDocument::Clear() {
     DocumentToken = GeneratedDocumentToken();
 }
 
-void ConversationDocument::Swap(ConversationDocument& other) {
+void ConversationDocument::SwapObjects(ConversationDocument& other) {
     Agents.SwapMembers(other.Agents);
     nodules.SwapMembers(other.nodules);
     alternatives.SwapMembers(other.alternatives);
@@ -127,6 +127,18 @@ void ConversationDocument::Swap(ConversationDocument& other) {
     std::swap(m_maxId, other.m_maxId);
     std::swap(m_maxStale, other.m_maxStale);
     std::swap(m_lowestFree, other.m_lowestFree);
+}
+
+bool ConversationDocument::MoveObjectsTo(ConversationDocument& empty) {
+    if (!empty.m_holders.empty())
+        Fail(ErrorNumber::InvalidArgument, QStringLiteral("Objects can only be moved into an empty document."));
+    if (m_holders.empty()) return false;
+    SwapObjects(empty);
+    return true;
+}
+
+void ConversationDocument::Swap(ConversationDocument& other) {
+    SwapObjects(other);
     std::swap(RootNodeID, other.RootNodeID);
     FilePath.swap(other.FilePath);
     FileName.swap(other.FileName);

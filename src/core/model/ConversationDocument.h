@@ -66,6 +66,11 @@ public:
     // exchanges, so a file that does not read leaves the open one as it was.
     void Swap(ConversationDocument& other);
 
+    // Moves every object, with the count of identifiers held, into a document
+    // that holds none, so that they can be freed elsewhere; this one is left with
+    // no objects and everything else as it was. Returns whether it held any.
+    bool MoveObjectsTo(ConversationDocument& empty);
+
     // Default names: raise the counter (it stops at its largest value), then base
     // text, a blank and the counter.
     QString NextNoduleName();
@@ -78,6 +83,8 @@ public:
 
 private:
     void SetTrackers(IdTracker* tracker);
+    // The seven collections and the count of identifiers held.
+    void SwapObjects(ConversationDocument& other);
     void IdAdded(int id) override;
     void IdRemoved(int id) override;
 

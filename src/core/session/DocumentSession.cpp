@@ -186,8 +186,13 @@ void DocumentSession::MarkingViews::CharactersCleared() {
 // ---- The document's life --------------------------------------------------------
 
 void DocumentSession::Clear() {
+    // The panels let go of the objects they show before the objects go.
+    m_views.ShowBlankEditor();
+    auto objects = std::make_shared<ConversationDocument>();
+    const bool any = m_doc.MoveObjectsTo(*objects);
     m_ops.ClearConversation();
-    m_history.Reset();
+    std::shared_ptr<void> history = m_history.ResetHandingOver();
+    if (any) m_release.Release(std::make_pair(std::move(objects), std::move(history)));
     MarkUnchanged();
 }
 
@@ -203,6 +208,9 @@ QString DocumentSession::New() {
 }
 
 LoadResult DocumentSession::Open(const QString& path) {
+    // A document closed just before is freed first: reading while it is freed
+    // would only slow both down, and hold both in memory.
+    m_release.Wait();
     // Read into a document and tree of its own, so that a file that does not read
     // leaves the open document as it was. The tree read is then copied into the
     // session's tree: far cheaper than reading the file a second time.

@@ -3,6 +3,7 @@
 #include "core/editing/ConversationTree.h"
 #include "core/file/DocumentFile.h"
 #include "core/model/ConversationDocument.h"
+#include "core/session/BackgroundRelease.h"
 #include "core/session/EditHistory.h"
 
 #include <cstdint>
@@ -94,8 +95,16 @@ public:
     QString NextNewName(QChar letter) const;
 
     // ---- The document's life ----
-    // Empties the document, the tree and the Character list.
+    // Empties the document, the tree and the Character list. The objects, and
+    // the history's copy of them, are freed afterwards on a thread of the
+    // session's own, so that closing a large document does not wait for it.
     void Clear();
+    // Returns once everything the clearing handed over has been freed (the
+    // session waits for it too when it goes, and before it reads a file).
+    void WaitForFreeing() { m_release.Wait(); }
+    // Runs work on the freeing thread once everything handed over so far has
+    // been freed (giving memory back to the system, say).
+    void AfterFreeing(std::function<void()> work) { m_release.Then(std::move(work)); }
     // Clears, then starts a conversation: its title placeholder, one Character
     // and the tree's root. Returns the root's key.
     QString New();
@@ -240,6 +249,8 @@ private:
     bool m_restoring = false;
     std::function<std::int64_t()> m_clock;
     std::function<bool(const QString&)> m_fragmentCheck;
+    // Last, so that it goes first: the session waits for the freeing to end.
+    BackgroundRelease m_release;
 };
 
 }  // namespace talvero

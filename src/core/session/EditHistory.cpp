@@ -578,6 +578,22 @@ void EditHistory::ForgetRedo() {
     m_redo.clear();
 }
 
+std::shared_ptr<void> EditHistory::ResetHandingOver() {
+    struct Forgotten {
+        std::deque<Step> undo;
+        std::vector<Step> redo;
+        Step open;
+        std::unordered_map<int, ObjectFields> shadow[7];
+    };
+    auto forgotten = std::make_shared<Forgotten>();
+    forgotten->undo.swap(m_undo);
+    forgotten->redo.swap(m_redo);
+    std::swap(forgotten->open, m_open);
+    for (int kind = 0; kind < 7; ++kind) forgotten->shadow[kind].swap(m_shadow[kind]);
+    Reset();
+    return forgotten;
+}
+
 void EditHistory::Reset() {
     m_undo.clear();
     m_redo.clear();

@@ -106,6 +106,9 @@ public:
     void ForgetRedo();
     // Forgets every step and takes the document as it is now as the start.
     void Reset();
+    // Reset, handing over what it forgets (plain data: nothing in it refers to
+    // the history) for the caller to free wherever it likes.
+    std::shared_ptr<void> ResetHandingOver();
 
     // Identifies the document's state: equal values, equal documents (as far as
     // the history knows).

@@ -27,7 +27,7 @@ const QString kDocumentFilter = QStringLiteral("VxConversation Files (*.cvd)|*.c
 const QString kSaveQuestionTitle = QStringLiteral("Save Current Conversation");
 
 // The C allocator keeps what a large document freed for later use; closing one
-// gives it back to the system.
+// gives it back to the system once its objects and nodes have been freed.
 constexpr int kLargeDocumentNodes = 10000;
 void GiveBackFreedMemory() {
 #if defined(__GLIBC__)
@@ -68,7 +68,7 @@ bool DocumentCommands::ClearFile(bool cancelAvail) {
     m_window.ShowBlankPanel();
     const bool large = m_ctx.tree.Count() > kLargeDocumentNodes;
     m_ctx.session.Clear();
-    if (large) GiveBackFreedMemory();
+    if (large) m_ctx.tree.WhenItemsFreed([&session = m_ctx.session] { session.AfterFreeing(GiveBackFreedMemory); });
     return true;
 }
 

@@ -4,8 +4,10 @@
 #include "ui/editing/TreeImageList.h"
 #include "ui/editing/WideTreeWidget.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <vector>
@@ -15,6 +17,8 @@ namespace talvero {
 namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+// How long one slice of deleting a cleared tree's items may take.
+constexpr int kFreeingSliceMs = 4;
 
 // A node's item. The key (shared with the look-up hash) and the picture's name
 // are plain members and the icon is looked up when painted; only the text is
@@ -50,9 +54,16 @@ NodeItem* AsNode(QTreeWidgetItem* item) { return static_cast<NodeItem*>(item); }
 }  // namespace
 
 TreeWidgetAdapter::TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images)
-    : m_widget(widget), m_images(images) {}
+    : m_widget(widget), m_images(images), m_freeing(std::make_unique<QTimer>()) {
+    m_freeing->setInterval(0);
+    QObject::connect(m_freeing.get(), &QTimer::timeout, [this] { FreeItems(kFreeingSliceMs); });
+}
 
-TreeWidgetAdapter::~TreeWidgetAdapter() { Clear(); }
+TreeWidgetAdapter::~TreeWidgetAdapter() {
+    m_whenFreed.clear();
+    Clear();
+    FreeItems(-1);
+}
 
 QString TreeWidgetAdapter::KeyOf(const QTreeWidgetItem* item) {
     if (const auto* node = dynamic_cast<const NodeItem*>(item)) return node->Key();
@@ -144,21 +155,49 @@ void TreeWidgetAdapter::Clear() {
         m_widget.setCurrentItem(nullptr);
         m_widget.collapseAll();
     }
-    std::vector<QTreeWidgetItem*> items(m_detachedTop.begin(), m_detachedTop.end());
+    m_doomed.insert(m_doomed.end(), m_detachedTop.begin(), m_detachedTop.end());
     m_detachedTop.clear();
-    while (m_widget.topLevelItemCount() > 0) items.push_back(m_widget.takeTopLevelItem(0));
-    // Every item parents first, then deleted from the end: each is a leaf when it
-    // goes, so nothing walks or recurses through a deep branch.
-    for (std::size_t i = 0; i < items.size(); ++i)
-        for (int c = 0; c < items[i]->childCount(); ++c) items.push_back(items[i]->child(c));
-    while (!items.empty()) {
-        delete items.back();
-        items.pop_back();
+    while (m_widget.topLevelItemCount() > 0) m_doomed.push_back(m_widget.takeTopLevelItem(0));
+    if (m_items.size() > kFreedAtOnceNodes) {
+        // The look-up hash goes with the last item; its keys are the items' own.
+        if (m_doomedKeys.isEmpty()) m_doomedKeys.swap(m_items);
+        else m_items.clear();
+        m_freeing->start();
+    } else {
+        m_items.clear();
+        if (!m_freeing->isActive()) FreeItems(-1);
     }
-    m_items.clear();
     m_dropHighlight.clear();
     m_pendingVisible.clear();
     m_expandedBeforeBulk.clear();
+}
+
+void TreeWidgetAdapter::FreeItems(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    // Down to a leaf through first children, which then goes first among its
+    // siblings (found and taken out of its parent at once): nothing recurses
+    // through a deep branch, and no branch is walked twice.
+    for (int n = 1; !m_doomed.empty(); ++n) {
+        QTreeWidgetItem* item = m_doomed.back();
+        if (item->childCount() > 0) {
+            m_doomed.push_back(item->child(0));
+        } else {
+            m_doomed.pop_back();
+            delete item;
+        }
+        if (milliseconds >= 0 && n % 64 == 0 && clock.elapsed() >= milliseconds) return;
+    }
+    m_freeing->stop();
+    m_doomedKeys.clear();
+    std::vector<std::function<void()>> done;
+    done.swap(m_whenFreed);
+    for (const auto& run : done) run();
+}
+
+void TreeWidgetAdapter::WhenItemsFreed(std::function<void()> done) {
+    if (FreeingItems()) m_whenFreed.push_back(std::move(done));
+    else done();
 }
 
 int TreeWidgetAdapter::Count() const { return static_cast<int>(m_items.size()); }

@@ -4,7 +4,12 @@
 
 #include <QHash>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class QPoint;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,11 +25,15 @@ public:
     // Expanding a branch of up to this many nodes opens all of it; a larger one
     // opens only its first levels, up to about this many rows.
     static constexpr int kFullyExpandedNodes = 2000;
+    // Clearing a tree of more nodes than this takes its items out of the widget
+    // at once and deletes them afterwards, a few milliseconds at a time between
+    // events, so that the window shows the empty tree without waiting for it.
+    static constexpr int kFreedAtOnceNodes = 2000;
 
     TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images);
-    // Empties the widget: its items look their pictures up in the image list,
-    // which may go first, and the widget itself would delete a deep branch
-    // recursively.
+    // Empties the widget and deletes the items still waiting to be deleted: its
+    // items look their pictures up in the image list, which may go first, and
+    // the widget itself would delete a deep branch recursively.
     ~TreeWidgetAdapter() override;
 
     void Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) override;
@@ -60,6 +69,12 @@ public:
     static QString KeyOf(const QTreeWidgetItem* item);
     QTreeWidget& Widget() const { return m_widget; }
 
+    // Whether items of a cleared tree still wait to be deleted.
+    bool FreeingItems() const { return !m_doomed.empty(); }
+    // Runs done once no item of a cleared tree waits to be deleted: at once when
+    // none does. Not run when the adapter goes first.
+    void WhenItemsFreed(std::function<void()> done);
+
 private:
     // The keys of the expanded nodes that have children.
     void CollectExpanded(QStringList& keys) const;
@@ -76,6 +91,9 @@ private:
     // Puts an item at index among the children of parent (top level when null);
     // past the end: last.
     void PlaceItem(QTreeWidgetItem* parent, int index, QTreeWidgetItem* item);
+    // Deletes waiting items until the time (milliseconds) is up; all of them
+    // when negative.
+    void FreeItems(int milliseconds);
 
     QTreeWidget& m_widget;
     const TreeImageList& m_images;
@@ -91,6 +109,12 @@ private:
     QStringList m_expandedBeforeBulk;
     int m_scrollBeforeBulk = 0;
     QString m_pendingVisible;  // asked to be made visible during the bulk change
+    // Items of cleared trees, out of the widget, waiting to be deleted: the
+    // branches taken out, and the path down to the next leaf to go.
+    std::vector<QTreeWidgetItem*> m_doomed;
+    QHash<QString, QTreeWidgetItem*> m_doomedKeys;  // freed with the last of them
+    std::unique_ptr<QTimer> m_freeing;
+    std::vector<std::function<void()>> m_whenFreed;
 };
 
 }  // namespace talvero

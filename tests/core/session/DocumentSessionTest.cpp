@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace talvero {
@@ -546,6 +550,58 @@ TEST_F(SessionFixture, ACharacterIsUsedWhenACommentOrATipSpeaksAsIt) {
     doc.Asides.Item(Id(tip)).agentID = 0;
     doc.nodules.Item(Id(owned)).agentID = character;
     EXPECT_TRUE(session.IsCharacterUsed(character));
+}
+
+TEST_F(SessionFixture, ClosingFreesTheObjectsLaterWhileTheNextDocumentIsUsed) {
+    // An edit leaves the history holding the objects too.
+    Nodule& greeting = doc.nodules.Item(Id(root));
+    session.EditObject(TypeLetter::Nodule, greeting.objectID, QStringLiteral("Text"),
+                       [&] { greeting.txtText = QStringLiteral("Hello"); });
+    const std::weak_ptr<Nodule> comment = doc.nodules.ItemPtr(Id(root));
+    std::promise<void> gate;
+    session.AfterFreeing([held = gate.get_future().share()] { held.wait(); });
+
+    session.Clear();
+    EXPECT_EQ(tree.Count(), 0);
+    EXPECT_EQ(doc.nodules.Count() + doc.alternatives.Count() + doc.Agents.Count(), 0);
+    EXPECT_EQ(doc.NextObjectID(), 1);
+    EXPECT_FALSE(session.CanUndo());
+    EXPECT_FALSE(session.IsModified());
+    EXPECT_FALSE(comment.expired());
+
+    // The next document is used while the last one is being freed.
+    session.New();
+    const QString added =
+        ops.AddNodeNodule(kRoot, BuildPaletteKey(TypeLetter::Nodule), 0, QStringLiteral("Next"), false);
+    EXPECT_TRUE(session.Undo());
+    EXPECT_FALSE(tree.Contains(added));
+    ExpectConsistent();
+
+    gate.set_value();
+    session.WaitForFreeing();
+    EXPECT_TRUE(comment.expired());
+}
+
+TEST(DocumentSessionFreeing, TheSessionWaitsForTheFreeingWhenItGoes) {
+    MemoryTree tree;
+    std::weak_ptr<Nodule> comment;
+    std::promise<void> gate;
+    std::thread opener;
+    {
+        DocumentSession session(tree);
+        session.New();
+        const QString key =
+            session.Ops().AddNodeNodule(kRoot, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+        comment = session.Document().nodules.ItemPtr(Id(key));
+        session.AfterFreeing([held = gate.get_future().share()] { held.wait(); });
+        session.Clear();
+        opener = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            gate.set_value();
+        });
+    }
+    EXPECT_TRUE(comment.expired());
+    opener.join();
 }
 
 }  // namespace
