@@ -120,13 +120,13 @@ void DocumentSession::TellModified() {
 void DocumentSession::MarkingTree::Add(const QString& parentKey, const QString& key, const QString& text,
                                        const QString& image) {
     m_tree.Add(parentKey, key, text, image);
-    m_session.m_history.TreeAdded(key);
+    m_session.m_history.TreeAdded(key, parentKey, text, image);
     m_session.MarkChanged();
 }
 void DocumentSession::MarkingTree::Insert(const QString& parentKey, int index, const QString& key,
                                           const QString& text, const QString& image) {
     m_tree.Insert(parentKey, index, key, text, image);
-    m_session.m_history.TreeAdded(key, m_tree.ChildIndex(key));
+    m_session.m_history.TreeAdded(key, parentKey, text, image, m_tree.ChildIndex(key));
     m_session.MarkChanged();
 }
 void DocumentSession::MarkingTree::Remove(const QString& key) {

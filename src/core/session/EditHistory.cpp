@@ -362,14 +362,15 @@ void EditHistory::TouchKey(const QString& key) {
     TouchObject(letter, Lookup(letter, GetIDFromKey(key)));
 }
 
-void EditHistory::TreeAdded(const QString& key, int index) {
+void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const QString& text, const QString& image,
+                            int index) {
     EnsureOpen(QStringLiteral("Add"), key);
     if (!Recording()) return;
     Entry e{Entry::TreeAdd};
     e.key = key;
-    e.parent = m_tree.ParentKey(key);
-    e.index = index >= 0 ? index : m_tree.ChildCount(e.parent) - 1;
-    e.branch.push_back({key, m_tree.Text(key), m_tree.Image(key), 0});
+    e.parent = parentKey;
+    e.index = index >= 0 ? index : m_tree.ChildCount(parentKey) - 1;
+    e.branch.push_back({key, text, image, 0});
     TouchKey(key);
     TouchKey(e.parent);
     m_open.entries.push_back(std::move(e));
@@ -502,29 +503,35 @@ void EditHistory::CloseStep() {
         return;
     }
     const bool coalescing = !m_open.fields.empty();
-    std::vector<std::pair<QChar, const void*>> inDocument, gone;
+    std::vector<std::pair<QChar, const void*>> gone;
+    struct Kept {
+        QChar letter;
+        const void* object;
+        ObjectFields fields;
+    };
+    std::vector<Kept> kept;
     for (const auto& [raw, touched] : m_touched) {
         const QChar letter = touched.first;
         const bool present = InDocument(letter, raw);
-        (present ? inDocument : gone).push_back({letter, raw});
+        if (!present) gone.push_back({letter, raw});
         const bool added = m_added.count(raw) != 0;
         if (added && !present) continue;
-        ObjectFields before;
-        if (!added) {
-            const auto& shadow = Shadow(letter);
-            const auto it = shadow.find(IdOf(letter, raw));
-            if (it != shadow.end()) before = it->second;
-        }
         ObjectFields after = FieldsOf(letter, raw);
         FieldChange* merged = nullptr;
         if (coalescing)
             for (FieldChange& f : m_open.fields)
                 if (f.object.get() == raw) merged = &f;
         if (merged) {
-            merged->after = std::move(after);
-        } else if (!Same(before, after)) {
-            m_open.fields.push_back({letter, touched.second, std::move(before), std::move(after)});
+            merged->after = after;
+        } else if (!added) {
+            // An object the step added comes back whole on redo, fields and all.
+            ObjectFields before;
+            const auto& shadow = Shadow(letter);
+            const auto it = shadow.find(IdOf(letter, raw));
+            if (it != shadow.end()) before = it->second;
+            if (!Same(before, after)) m_open.fields.push_back({letter, touched.second, std::move(before), after});
         }
+        if (present) kept.push_back({letter, raw, std::move(after)});
     }
     // Typing back what was there leaves nothing to undo.
     for (size_t i = m_open.fields.size(); i-- > 0;)
@@ -532,7 +539,7 @@ void EditHistory::CloseStep() {
     for (const FieldChange& f : m_open.fields)
         if (f.letter == kCharacter) m_open.characters = true;
     for (const auto& [letter, raw] : gone) Shadow(letter).erase(IdOf(letter, raw));
-    for (const auto& [letter, raw] : inDocument) Shadow(letter)[IdOf(letter, raw)] = FieldsOf(letter, raw);
+    for (Kept& k : kept) Shadow(k.letter)[IdOf(k.letter, k.object)] = std::move(k.fields);
     m_touched.clear();
     m_added.clear();
 

@@ -75,8 +75,10 @@ public:
     void Touch(QChar letter, int id);
 
     // The tree's changes, told by whoever drives the tree.
-    // The node was added at this place among its siblings (-1: last).
-    void TreeAdded(const QString& key, int index = -1);
+    // The node was added below its parent with this text and picture, at this
+    // place among its siblings (-1: last).
+    void TreeAdded(const QString& key, const QString& parentKey, const QString& text, const QString& image,
+                   int index = -1);
     void TreeRemoving(const QString& key);
     void TreeTextChanging(const QString& key, const QString& text);
     void TreeImageChanging(const QString& key, const QString& image);

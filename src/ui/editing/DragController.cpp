@@ -34,6 +34,10 @@ DragController::DragController(const PanelContext& context, QTreeWidget& palette
         tree->viewport()->installEventFilter(this);
         tree->setDragEnabled(false);  // the drag is ours, not the view's
     }
+    // Events still come while the window is taken down, when the trees are no
+    // trees any more: they are told apart by their viewports, noted now.
+    m_paletteViewport = palette.viewport();
+    m_conversationViewport = conversation.viewport();
     m_scrollTimer.setInterval(kScrollInterval);
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { AutoScroll(); });
 }
@@ -63,8 +67,8 @@ QTreeWidget* DragController::TreeAt(const QPoint& global, QPoint* local) const {
 
 bool DragController::eventFilter(QObject* watched, QEvent* event) {
     QTreeWidget* tree = nullptr;
-    if (watched == m_paletteWidget.viewport()) tree = &m_paletteWidget;
-    else if (watched == m_conversationWidget.viewport()) tree = &m_conversationWidget;
+    if (watched == m_paletteViewport) tree = &m_paletteWidget;
+    else if (watched == m_conversationViewport) tree = &m_conversationWidget;
     if (!tree) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -70,6 +70,8 @@ private:
     QTreeWidget& m_paletteWidget;
     TreeWidgetAdapter& m_palette;
     QTreeWidget& m_conversationWidget;
+    const QObject* m_paletteViewport = nullptr;
+    const QObject* m_conversationViewport = nullptr;
     TreeWidgetAdapter& m_conversation;
     QTreeWidget* m_highlightTree = nullptr;
     QString m_pointer;
