@@ -43,6 +43,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace talvero;
 using talvero::test::ScriptedPrompts;
 
@@ -384,6 +388,11 @@ void MemoryStep(benchmark::State& state, int target, const std::string&) {
     Close(win);
     SettleFreeing(win);
     for (auto _ : state) {
+        // What generating the document freed would otherwise be reused by the
+        // open and not counted.
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
         const double rssBefore = StatusKb("VmRSS");
         Open(win, file.path);
         Settle();
@@ -397,8 +406,10 @@ void MemoryStep(benchmark::State& state, int target, const std::string&) {
         state.counters["rss open MB"] = rssOpen / 1024;
         state.counters["peak MB"] = peak / 1024;
         state.counters["rss after close MB"] = rssClosed / 1024;
+        const double fileKb = QFile(file.path).size() / 1024.0;
         state.counters["KB per object"] = (rssOpen - rssBefore) / file.objects;
-        state.counters["file KB"] = QFile(file.path).size() / 1024.0;
+        state.counters["KB per object beyond the file"] = (rssOpen - rssBefore - fileKb) / file.objects;
+        state.counters["file KB"] = fileKb;
     }
 }
 

@@ -25,10 +25,10 @@ constexpr int kFreeingSliceMs = 4;
 // kept the widget's way. A large conversation costs far less memory and time.
 class NodeItem final : public QTreeWidgetItem {
 public:
+    // The text is a member of its own too: the item's general store of values
+    // costs about a hundred bytes a node more.
     NodeItem(const QString& key, const QString& image, const QString& text, const TreeImageList& images)
-        : QTreeWidgetItem(UserType), m_key(key), m_image(image), m_images(images) {
-        setText(0, text);
-    }
+        : QTreeWidgetItem(UserType), m_key(key), m_image(image), m_text(text), m_images(images) {}
     const QString& Key() const { return m_key; }
     const QString& ImageName() const { return m_image; }
     void SetImageName(const QString& image) {
@@ -37,16 +37,28 @@ public:
     }
     QVariant data(int column, int role) const override {
         if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) return m_text;
             if (role == kKeyRole) return m_key;
             if (role == kImageRole) return m_image;
             if (role == Qt::DecorationRole) return m_images.Icon(m_image);
         }
         return QTreeWidgetItem::data(column, role);
     }
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            const QString text = value.toString();
+            if (text == m_text) return;
+            m_text = text;
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
 
 private:
     const QString m_key;
     QString m_image;
+    QString m_text;
     const TreeImageList& m_images;
 };
 
