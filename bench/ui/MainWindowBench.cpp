@@ -131,7 +131,7 @@ void OpenAfresh(Window& win, int target) {
     Close(win);
     SettleFreeing(win);
     Open(win, Generated(target).path);
-    Settle();
+    SettleFreeing(win);
     if (win.w.Tree().Count() < target / 2) {
         std::fprintf(stderr, "the generated document did not open\n");
         std::abort();
@@ -395,7 +395,7 @@ void MemoryStep(benchmark::State& state, int target, const std::string&) {
 #endif
         const double rssBefore = StatusKb("VmRSS");
         Open(win, file.path);
-        Settle();
+        SettleFreeing(win);
         const double rssOpen = StatusKb("VmRSS");
         const double peak = StatusKb("VmHWM");
         Close(win);

@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <future>
+#include <memory>
 
 namespace talvero {
 
@@ -216,9 +217,9 @@ LoadResult DocumentSession::Open(const QString& path) {
     // session's tree: far cheaper than reading the file a second time.
     ConversationDocument read;
     read.ConversationBackground = m_doc.ConversationBackground;  // not part of the file
-    MemoryTree readTree;
+    auto readTree = std::make_unique<MemoryTree>();
     {
-        ConversationTree readOps(read, readTree);
+        ConversationTree readOps(read, *readTree);
         const LoadResult result = LoadFile(readOps, path);
         if (result != LoadResult::Loaded) return result;
     }
@@ -226,9 +227,11 @@ LoadResult DocumentSession::Open(const QString& path) {
     m_doc.Swap(read);
     {
         KeyedTreeBulkChange bulk(m_tree);
-        m_tree.Reserve(readTree.Count());
-        readTree.CopyTo(m_tree);
+        m_tree.Reserve(readTree->Count());
+        readTree->CopyTo(m_tree);
     }
+    // The tree read is no longer needed: freed beside, like a closed document.
+    m_release.Release(std::move(readTree));
     if (m_views.target)
         for (const Agent& character : m_doc.Agents) m_views.target->CharacterAdded(character);
     // The objects came in whole, unseen by the history: it starts from them, so
