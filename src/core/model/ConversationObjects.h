@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace talvero {
@@ -93,6 +95,52 @@ private:
     TargetIndex m_byTarget;
 };
 
+// A comment's responses or response shortcuts. Most comments have none, so the
+// collection is only made when its first member comes: each such comment is
+// spared the weight of two empty collections (about 250 bytes).
+template <class Coll, class T>
+class OnDemandList {
+public:
+    using Ptr = std::shared_ptr<T>;
+    using iterator = typename KeyedCollection<T>::iterator;
+
+    void Add(Ptr object) { Made().Add(std::move(object)); }
+    template <class... Args>
+    T& AddAndCreate(Args&&... args) {
+        return Made().AddAndCreate(std::forward<Args>(args)...);
+    }
+    void Remove(int id) { Made().Remove(id); }
+    void Clear() {
+        if (m_list) m_list->Clear();
+    }
+    void Retarget(T& member, int target) { Made().Retarget(member, target); }
+
+    T& Item(int id) const { return Const().Item(id); }
+    const Ptr& ItemPtr(int id) const { return Const().ItemPtr(id); }
+    T* Find(int id) const { return m_list ? m_list->Find(id) : nullptr; }
+    bool Contains(int id) const { return m_list && m_list->Contains(id); }
+    int Count() const { return m_list ? m_list->Count() : 0; }
+    bool IsEmpty() const { return !m_list || m_list->IsEmpty(); }
+    std::vector<int> Ids() const { return m_list ? m_list->Ids() : std::vector<int>(); }
+    T* First() const { return m_list ? m_list->First() : nullptr; }
+    std::vector<int> IdsTargeting(int target) const { return Const().IdsTargeting(target); }
+    iterator begin() const { return Const().begin(); }
+    iterator end() const { return Const().end(); }
+
+private:
+    Coll& Made() {
+        if (!m_list) m_list = std::make_unique<Coll>();
+        return *m_list;
+    }
+    // An empty collection stands in while there is none; it is never changed.
+    const Coll& Const() const {
+        static const Coll empty;
+        return m_list ? *m_list : empty;
+    }
+
+    std::unique_ptr<Coll> m_list;
+};
+
 // A Character Comment.
 struct Nodule {
     QString txtName;
@@ -101,11 +149,11 @@ struct Nodule {
     QString txtText;
     int parentID = 0;
     QChar parentType;  // Conversation, Alternative or Nodule
-    AlternativeColl alternatives;
+    OnDemandList<AlternativeColl, Alternative> alternatives;
     int toNodeID = 0;
     QChar toNodeType;  // Nodule or NoduleShort, only when childType is Nodule
     QChar childType;   // None, Alternative (responses follow) or Nodule (a continuation)
-    AlternativeShortColl alternativeShorts;
+    OnDemandList<AlternativeShortColl, AlternativeShort> alternativeShorts;
     bool conclusion = false;
     bool interrupt = false;
     int asideID = 0;

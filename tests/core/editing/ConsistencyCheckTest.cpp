@@ -130,7 +130,7 @@ TEST(ConsistencyCheck, ReportsEachCorruption) {
          QStringLiteral("is not among the responses of Character Comment")},
         {"comment's list holds a copy instead of the shared response",
          [](Sample& s) {
-             AlternativeColl& list = s.Comment(s.R).alternatives;
+             auto& list = s.Comment(s.R).alternatives;
              auto copy = std::make_shared<Alternative>(list.Item(s.r1));
              list.Remove(s.r1);
              list.Add(copy);
