@@ -63,6 +63,26 @@ private:
 };
 
 NodeItem* AsNode(QTreeWidgetItem* item) { return static_cast<NodeItem*>(item); }
+
+// Deletes branches taken out of the view, leaves first: down to a leaf through
+// first children, which then goes first among its siblings (found and taken out
+// of its parent at once). Nothing recurses through a deep branch and no branch is
+// walked twice. False when the time ran out first (no limit when negative).
+bool DeleteLeavesFirst(std::vector<QTreeWidgetItem*>& doomed, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 1; !doomed.empty(); ++n) {
+        QTreeWidgetItem* item = doomed.back();
+        if (item->childCount() > 0) {
+            doomed.push_back(item->child(0));
+        } else {
+            doomed.pop_back();
+            delete item;
+        }
+        if (milliseconds >= 0 && n % 64 == 0 && clock.elapsed() >= milliseconds) return false;
+    }
+    return true;
+}
 }  // namespace
 
 TreeWidgetAdapter::TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images)
@@ -148,17 +168,9 @@ void TreeWidgetAdapter::Forget(QTreeWidgetItem* top) {
 void TreeWidgetAdapter::Remove(const QString& key) {
     QTreeWidgetItem* item = Lookup(key);
     Forget(item);
-    // Take the children off one level at a time so deleting a very deep branch
-    // never recurses through the whole depth.
-    std::vector<QTreeWidgetItem*> pending{item};
     TakeItem(item);
-    while (!pending.empty()) {
-        QTreeWidgetItem* at = pending.back();
-        pending.pop_back();
-        const QList<QTreeWidgetItem*> children = at->takeChildren();
-        pending.insert(pending.end(), children.begin(), children.end());
-        delete at;
-    }
+    std::vector<QTreeWidgetItem*> doomed{item};
+    DeleteLeavesFirst(doomed, -1);
 }
 
 void TreeWidgetAdapter::Clear() {
@@ -185,21 +197,7 @@ void TreeWidgetAdapter::Clear() {
 }
 
 void TreeWidgetAdapter::FreeItems(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    // Down to a leaf through first children, which then goes first among its
-    // siblings (found and taken out of its parent at once): nothing recurses
-    // through a deep branch, and no branch is walked twice.
-    for (int n = 1; !m_doomed.empty(); ++n) {
-        QTreeWidgetItem* item = m_doomed.back();
-        if (item->childCount() > 0) {
-            m_doomed.push_back(item->child(0));
-        } else {
-            m_doomed.pop_back();
-            delete item;
-        }
-        if (milliseconds >= 0 && n % 64 == 0 && clock.elapsed() >= milliseconds) return;
-    }
+    if (!DeleteLeavesFirst(m_doomed, milliseconds)) return;
     m_freeing->stop();
     m_doomedKeys.clear();
     std::vector<std::function<void()>> done;
