@@ -10,8 +10,6 @@
 #include "core/model/Keys.h"
 #include "core/model/TextEncoding.h"
 
-#include <QXmlStreamReader>
-
 #include <memory>
 #include <mutex>
 #include <set>
@@ -72,7 +70,7 @@ struct Unreadable {};
 
 class ElementCheck {
 public:
-    // Holds its own copy: QXmlStreamReader::attributes() gives a temporary.
+    // Holds its own copy, so it may be given a temporary.
     explicit ElementCheck(QXmlStreamAttributes attrs) : m_attrs(std::move(attrs)) {}
 
     void Require(const char* name) const {
@@ -93,21 +91,6 @@ public:
 private:
     QXmlStreamAttributes m_attrs;
 };
-
-// Steps through the XML text, refusing what a clipboard text never holds.
-bool NextStart(QXmlStreamReader& xml, int& depth) {
-    while (true) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: ++depth; return true;
-        case QXmlStreamReader::EndElement: --depth; break;
-        case QXmlStreamReader::EndDocument: return false;
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-        case QXmlStreamReader::Invalid: throw Unreadable{};
-        default: break;
-        }
-    }
-}
 
 // Checks the attributes of one element of an object fragment and notes what the
 // paste needs from it.
@@ -164,15 +147,13 @@ void IndexObjectFragment(DecodedFragment& fragment) {
 }
 
 void ParseCharacter(const QString& xmlText, ClipboardContent& content) {
-    QXmlStreamReader xml(xmlText);
-    int depth = 0;
-    if (!NextStart(xml, depth) || xml.name() != QLatin1String("agent")) throw Unreadable{};
-    const ElementCheck check(xml.attributes());
+    const FragmentElements elements = ReadFragmentElements(xmlText);
+    if (elements.size() != 1 || elements.front().name != QLatin1String("agent")) throw Unreadable{};
+    const ElementCheck check(elements.front().attributes);
     content.element = QStringLiteral("agent");
     content.objectID = check.Number("objectID");
     content.name = UnescapeText(check.Text("txtName"));
     content.characterID = check.Number("characterID");
-    if (NextStart(xml, depth) || xml.hasError()) throw Unreadable{};
 }
 
 // Decodes clipboard text; the XML text is kept in the content only when asked for.

@@ -675,7 +675,6 @@ FragmentElements ReadFragmentElements(const QString& xml) {
     try {
         while (true) {
             if (cursor.NextElementOrEnd()) {
-                if (depth == 0 && !elements.empty()) Damaged(QStringLiteral("Unexpected content after the document."));
                 elements.push_back({cursor.Name().toString(), cursor.Attributes(), ++depth});
             } else if (depth > 0) {
                 --depth;

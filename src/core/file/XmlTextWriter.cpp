@@ -67,14 +67,7 @@ void XmlTextWriter::Attribute(const QString& name, const QString& value) {
     out.append(QLatin1Char('"'));
 }
 
-void XmlTextWriter::Attribute(const QString& name, int value) {
-    QString& out = *m_text;
-    out.append(QLatin1Char(' '));
-    out.append(name);
-    out.append(QLatin1String("=\""));
-    out.append(QString::number(value));
-    out.append(QLatin1Char('"'));
-}
+void XmlTextWriter::Attribute(const QString& name, int value) { Attribute(name, QString::number(value)); }
 
 void XmlTextWriter::EndElement() {
     if (m_open.empty()) return;

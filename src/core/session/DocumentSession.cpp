@@ -300,22 +300,18 @@ DocumentSession::RemovalReport DocumentSession::Cut(const QString& key) {
         }
     });
     // Cutting the conversation root only copies it; a cut inside a larger step
-    // could not be taken back alone.
-    if (GetObjectTypeFromKey(key) == TypeLetter::Conversation || m_history.StepOpen()) {
-        if (!readsBack.get()) return report;
+    // could not be taken back alone, so it waits for the reading back first.
+    const bool takenBackAlone = GetObjectTypeFromKey(key) != TypeLetter::Conversation && !m_history.StepOpen();
+    if (!takenBackAlone && !readsBack.get()) return report;
+    const std::uint64_t before = m_history.State();
+    {
         EditStep step(*this, NamedLabel(QStringLiteral("Cut"), key));
         report.removed = talvero::RemoveObject(m_ops, key, &report.rescued);
-    } else {
-        const std::uint64_t before = m_history.State();
-        {
-            EditStep step(*this, NamedLabel(QStringLiteral("Cut"), key));
-            report.removed = talvero::RemoveObject(m_ops, key, &report.rescued);
-        }
-        if (!readsBack.get()) {
-            if (m_history.State() != before && Replay(true)) m_history.ForgetRedo();
-            FollowModified();
-            return RemovalReport{};
-        }
+    }
+    if (takenBackAlone && !readsBack.get()) {
+        if (m_history.State() != before && Replay(true)) m_history.ForgetRedo();
+        FollowModified();
+        return RemovalReport{};
     }
     report.clipboardText = text;
     report.statusText = RescuedText(report.rescued);
