@@ -912,6 +912,15 @@ TEST(MainWindowStatusBar, PlainElidedTextWithTheWholeTextAsTooltip) {
     tooltip.setHtml(label->toolTip());
     EXPECT_EQ(tooltip.toPlainText(), text);
 
+    // Far longer than the label has pixels: still both ends, one ellipsis, within the label.
+    const QString longText = QStringLiteral("Start ") + QString(50000, QLatin1Char('i')) + QStringLiteral(" End");
+    t.w->SetStatusText(longText);
+    EXPECT_EQ(t.w->StatusText(), longText);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Start i")));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("i End")));
+    EXPECT_EQ(label->text().count(QChar(0x2026)), 1);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+
     t.prompts.answers = {PromptAnswer::No};
     t.w->mnuFileClose_Click();
     EXPECT_TRUE(t.w->StatusText().isEmpty());

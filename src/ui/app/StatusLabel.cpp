@@ -28,8 +28,16 @@ void StatusLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusLabel::Elide() {
-    const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
-    setText(fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, std::max(room, 0)));
+    const int room = std::max(contentsRect().width() - 2 * margin() - std::max(indent(), 0), 0);
+    // Measuring a long text costs as much as shaping all of it (a cut that keeps
+    // thousands of branches names each). A character is at least about a pixel
+    // wide, so only as many characters from each end as the room has pixels can
+    // show; the middle that goes is where the two ends meet.
+    const qsizetype ends = room + 1;
+    const QString shown = m_fullText.size() > 2 * ends
+                              ? m_fullText.left(ends) + QChar(0x2026) + m_fullText.right(ends)
+                              : m_fullText;
+    setText(fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
 }
 
 }  // namespace talvero

@@ -106,7 +106,7 @@ QString TreeWidgetAdapter::HitTest(const QPoint& viewportPosition) const {
     return KeyOf(m_widget.itemAt(viewportPosition));
 }
 
-QTreeWidgetItem* TreeWidgetAdapter::Item(const QString& key) const { return m_items.value(key, nullptr); }
+QTreeWidgetItem* TreeWidgetAdapter::Item(const QString& key) const { return m_items.value(key); }
 
 QTreeWidgetItem* TreeWidgetAdapter::Lookup(const QString& key) const {
     QTreeWidgetItem* item = Item(key);
@@ -144,10 +144,13 @@ void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const 
 void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QString& key, const QString& text,
                                const QString& image) {
     QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
-    if (m_items.contains(key)) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
+    // One look-up both refuses a taken key and keeps the place for the new one.
+    // (no item is ever kept as null).
+    QTreeWidgetItem*& slot = m_items[key];
+    if (slot) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
     auto* item = new NodeItem(key, image, text, m_images);
+    slot = item;
     PlaceItem(parent, index, item);
-    m_items.insert(key, item);
 }
 
 bool TreeWidgetAdapter::Contains(const QString& key) const { return m_items.contains(key); }
@@ -286,6 +289,8 @@ void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
 
 void TreeWidgetAdapter::ExpandBranch(const QString& key) {
     QTreeWidgetItem* top = Lookup(key);
+    if (!InBulk())
+        if (auto* wide = qobject_cast<WideTreeWidget*>(&m_widget)) wide->DeferLayout();
     // The branch's nodes, breadth first; counted no further than the limit.
     std::vector<QTreeWidgetItem*> level{top};
     constexpr std::size_t limit = kFullyExpandedNodes;

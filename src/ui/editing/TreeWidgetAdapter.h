@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editing/KeyedTree.h"
+#include "core/editing/TreeKeyMap.h"
 
 #include <QHash>
 
@@ -97,7 +98,7 @@ private:
 
     QTreeWidget& m_widget;
     const TreeImageList& m_images;
-    QHash<QString, QTreeWidgetItem*> m_items;
+    TreeKeyMap<QTreeWidgetItem*> m_items;
     QString m_dropHighlight;
     // During a bulk change nothing is expanded or current; what is asked for
     // meanwhile is done at its end. A tree built from nothing is built outside
@@ -112,7 +113,7 @@ private:
     // Items of cleared trees, out of the widget, waiting to be deleted: the
     // branches taken out, and the path down to the next leaf to go.
     std::vector<QTreeWidgetItem*> m_doomed;
-    QHash<QString, QTreeWidgetItem*> m_doomedKeys;  // freed with the last of them
+    TreeKeyMap<QTreeWidgetItem*> m_doomedKeys;  // freed with the last of them
     std::unique_ptr<QTimer> m_freeing;
     std::vector<std::function<void()>> m_whenFreed;
 };

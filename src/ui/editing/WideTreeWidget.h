@@ -25,6 +25,9 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // Sets the column's width from the rows now in view.
     void FitColumnToVisibleRows();
+    // Lays the rows out once, when next needed: expanding many nodes meanwhile
+    // only records them, where each would otherwise lay the view out again.
+    void DeferLayout() { scheduleDelayedItemsLayout(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
