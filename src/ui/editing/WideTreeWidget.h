@@ -33,7 +33,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ScheduleFit() { m_fit.start(); }
+    // Restarting an active timer would unregister and register it again for
+    // every row a large change inserts.
+    void ScheduleFit() {
+        if (!m_fit.isActive()) m_fit.start();
+    }
     void ShowSideways(const QModelIndex& index);
 
     QTimer m_fit;  // one fit after a burst of changes
