@@ -165,6 +165,7 @@ const std::vector<std::string> kRows = {"open through File > Open",
                                         "drag-and-drop move",
                                         "delete",
                                         "cut",
+                                        "reading back after cut",
                                         "paste",
                                         "showing a Learner Response panel"};
 
@@ -340,7 +341,12 @@ void CutPasteStep(benchmark::State& state, int target, const std::string& label)
         const int before = win.w.Tree().Count();
         FocusTree(win, key);
         win.prompts.answers = {PromptAnswer::Ok};
+        // The cut's copy is read back in the background while the author goes
+        // on; the paste comes once that has ended, as it would for an author.
+        const Stopwatch whole;
         const double cut = Timed(state, "cut", label, [&] { win.w.mnuEditCut_Click(); });
+        while (win.w.Session().CutCheckPending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        whole.Keep("reading back after cut", label);
         const int afterCut = win.w.Tree().Count();
         if (afterCut >= before) state.SkipWithError("nothing was cut");
         FocusTree(win, parent);

@@ -195,3 +195,32 @@ TEST(ClipboardCommands, PasteShowsTheSelectedNodesPanelAfresh) {
     EXPECT_FALSE(after->cbxConclusion->isChecked());
     EXPECT_FALSE(after->cbxConclusion->isEnabled());
 }
+
+// A cut whose copy would not paste again is taken back once its reading back
+// ends, from the event loop or at the latest before the next key or click: the
+// branch is back where it was, the clipboard empty, the status bar says so and
+// there is nothing to redo. The input that met it is dropped.
+TEST(ClipboardCommands, ACutWhoseCopyWouldNotPasteIsTakenBack) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "a key press comes first" : "the window waits");
+        ClipWindow t;
+        t.w->Session().SetFragmentCheck([](const QString&) { return false; });
+        t.FocusTree(t.b);
+        t.prompts.answers = {PromptAnswer::Ok};
+        t.w->mnuEditCut_Click();
+        EXPECT_FALSE(t.w->Tree().Contains(t.b));
+        EXPECT_TRUE(t.prompts.clipboard.startsWith(QStringLiteral("CVD2")));
+        if (byKey) {
+            t.FocusTree(t.r2);
+            QTest::keyClick(t.w->ConversationTreeWidget(), Qt::Key_Up);
+            EXPECT_EQ(t.w->Tree().SelectedKey(), t.r2);  // the key was dropped
+        }
+        for (int i = 0; i < 200 && t.w->Session().CutCheckPending(); ++i) QTest::qWait(5);
+        EXPECT_FALSE(t.w->Session().CutCheckPending());
+        EXPECT_TRUE(t.w->Tree().Contains(t.b));
+        EXPECT_EQ(t.w->Tree().ParentKey(t.b), t.r1);
+        EXPECT_TRUE(t.prompts.clipboard.isEmpty());
+        EXPECT_EQ(t.w->StatusText(), kCutTakenBackText);
+        EXPECT_FALSE(t.w->Session().CanRedo());
+    }
+}

@@ -51,6 +51,7 @@ void DocumentSession::FollowModified() {
 
 DocumentSession::EditStep::EditStep(DocumentSession& session, const QString& label, const QString& coalesceKey)
     : m_session(session) {
+    if (!m_session.m_history.ExplicitStepOpen()) m_session.SettleCut(true);
     m_session.m_history.Begin(label, coalesceKey, coalesceKey.isEmpty() ? 0 : m_session.m_clock());
 }
 
@@ -84,8 +85,33 @@ QString DocumentSession::RedoText() {
     return label.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + label;
 }
 
-bool DocumentSession::Undo() { return Replay(true); }
-bool DocumentSession::Redo() { return Replay(false); }
+bool DocumentSession::Undo() {
+    // A cut taken back is the step the author asked to undo.
+    if (SettleCut(true) == CutCheck::TakenBack) return true;
+    return Replay(true);
+}
+
+bool DocumentSession::Redo() {
+    SettleCut(true);
+    return Replay(false);
+}
+
+bool DocumentSession::CutTextReadsBack() { return !m_pendingCut || m_pendingCut->readsBack.get(); }
+
+DocumentSession::CutCheck DocumentSession::SettleCut(bool wait) {
+    if (!m_pendingCut) return CutCheck::None;
+    if (!wait && m_pendingCut->readsBack.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return CutCheck::Pending;
+    const std::unique_ptr<PendingCut> cut = std::move(m_pendingCut);
+    if (cut->readsBack.get()) return CutCheck::ReadBack;
+    // Every other step settles first, so the cut is still the last one; should
+    // anything else have changed the document, the cut stays for Undo to take
+    // back, and only its text goes from the clipboard.
+    if (m_history.State() == cut->after && Replay(true)) m_history.ForgetRedo();
+    FollowModified();
+    if (m_cutTakenBack) m_cutTakenBack(cut->text);
+    return CutCheck::TakenBack;
+}
 
 bool DocumentSession::Replay(bool undo) {
     const EditHistory::Replayed replayed = undo ? m_history.Undo() : m_history.Redo();
@@ -187,6 +213,7 @@ void DocumentSession::MarkingViews::CharactersCleared() {
 // ---- The document's life --------------------------------------------------------
 
 void DocumentSession::Clear() {
+    SettleCut(true);
     // The panels let go of the objects they show before the objects go.
     m_views.ShowBlankEditor();
     auto objects = std::make_shared<ConversationDocument>();
@@ -209,6 +236,7 @@ QString DocumentSession::New() {
 }
 
 LoadResult DocumentSession::Open(const QString& path) {
+    SettleCut(true);
     // A document closed just before is freed first: reading while it is freed
     // would only slow both down, and hold both in memory.
     m_release.Wait();
@@ -242,6 +270,7 @@ LoadResult DocumentSession::Open(const QString& path) {
 }
 
 bool DocumentSession::Save() {
+    SettleCut(true);
     if (m_doc.FileName.isEmpty()) return false;
     EnsureConversationID();
     SaveFile(m_doc, false);
@@ -250,6 +279,7 @@ bool DocumentSession::Save() {
 }
 
 void DocumentSession::SaveAs(const QString& chosenPath) {
+    SettleCut(true);
     const QString path = DocumentSavePath(chosenPath);
     EnsureConversationID();
     // Write first, so a failed save leaves the document's file as it was.
@@ -286,9 +316,11 @@ DocumentSession::RemovalReport DocumentSession::RemoveObject(const QString& key)
 
 // The clipboard text is read back as a paste would read it, so that nothing is
 // lost that could not be pasted again. Reading back a large branch costs as much
-// as copying it, so it runs on another thread while the branch is removed; a text
-// that does not read back takes the removal back.
+// as copying it, so it runs on another thread while the branch is removed and
+// the author goes on; a text that does not read back takes the cut back when the
+// cut is settled.
 DocumentSession::RemovalReport DocumentSession::Cut(const QString& key) {
+    SettleCut(true);
     RemovalReport report;
     const QString text = CopyObjectText(m_ops, key);
     if (text.isEmpty()) return report;
@@ -301,17 +333,19 @@ DocumentSession::RemovalReport DocumentSession::Cut(const QString& key) {
     });
     // Cutting the conversation root only copies it; a cut inside a larger step
     // could not be taken back alone, so it waits for the reading back first.
-    const bool takenBackAlone = GetObjectTypeFromKey(key) != TypeLetter::Conversation && !m_history.StepOpen();
+    const bool takenBackAlone =
+        GetObjectTypeFromKey(key) != TypeLetter::Conversation && !m_history.ExplicitStepOpen();
     if (!takenBackAlone && !readsBack.get()) return report;
     const std::uint64_t before = m_history.State();
     {
         EditStep step(*this, NamedLabel(QStringLiteral("Cut"), key));
         report.removed = talvero::RemoveObject(m_ops, key, &report.rescued);
     }
-    if (takenBackAlone && !readsBack.get()) {
-        if (m_history.State() != before && Replay(true)) m_history.ForgetRedo();
-        FollowModified();
-        return RemovalReport{};
+    if (takenBackAlone) {
+        if (m_history.State() != before)
+            m_pendingCut.reset(new PendingCut{readsBack.share(), text, m_history.State()});
+        else if (!readsBack.get())
+            return RemovalReport{};
     }
     report.clipboardText = text;
     report.statusText = RescuedText(report.rescued);

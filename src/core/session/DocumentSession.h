@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace talvero {
 
@@ -73,6 +75,22 @@ public:
     // How a Cut makes sure its clipboard text pastes again (FragmentReadsBack).
     void SetFragmentCheck(std::function<bool(const QString&)> check) { m_fragmentCheck = std::move(check); }
 
+    // ---- A cut's reading back ----
+    // A Cut that can be taken back alone does not wait for its clipboard text to
+    // be read back: the author goes on meanwhile. The next edit, undo, redo, save,
+    // cut, opening or clearing waits for it first. A text that did not read back
+    // takes the cut back (an undo that leaves nothing to redo), and the listener
+    // is told the text, which must not stay on the clipboard.
+    enum class CutCheck { None, Pending, ReadBack, TakenBack };
+    // Ends the reading back of the last cut: at once when it has finished, else
+    // only when asked to wait (Pending otherwise).
+    CutCheck SettleCut(bool wait);
+    bool CutCheckPending() const { return m_pendingCut != nullptr; }
+    // Waits for the last cut's reading back and says whether its text read back
+    // (true with no cut pending); settles nothing.
+    bool CutTextReadsBack();
+    void SetCutTakenBack(std::function<void(const QString& clipboardText)> taken) { m_cutTakenBack = std::move(taken); }
+
     bool CanUndo() { return m_history.CanUndo(); }
     bool CanRedo() { return m_history.CanRedo(); }
     // "Undo Delete 'Greeting'"; "Undo" alone when there is nothing to undo.
@@ -136,7 +154,8 @@ public:
     // the key names nothing removable.
     RemovalReport RemoveObject(const QString& key);
     // Edit > Cut: the copy of the node's object, then its removal as RemoveObject.
-    // Nothing is removed, and the text is empty, when the copy would not paste again.
+    // Nothing is removed, and the text is empty, when the copy would not paste
+    // again: found at once inside a larger step, else once the cut is settled.
     RemovalReport Cut(const QString& key);
     // A removal's confirmation question naming what it takes: the fixed question,
     // then, after a blank line, the object ("Character Comment Greeting"). On the
@@ -249,6 +268,13 @@ private:
     bool m_restoring = false;
     std::function<std::int64_t()> m_clock;
     std::function<bool(const QString&)> m_fragmentCheck;
+    struct PendingCut {
+        std::shared_future<bool> readsBack;
+        QString text;
+        std::uint64_t after = 0;  // the history's state right after the cut
+    };
+    std::unique_ptr<PendingCut> m_pendingCut;
+    std::function<void(const QString&)> m_cutTakenBack;
     // Last, so that it goes first: the session waits for the freeing to end.
     BackgroundRelease m_release;
 };

@@ -104,6 +104,8 @@ public:
     void Settle();
     // Whether an operation has a step open (nested operations join it).
     bool StepOpen() const { return m_depth > 0; }
+    // A step opened by Begin (not one a change outside any step opened).
+    bool ExplicitStepOpen() const { return m_depth > 0 && !m_implicit; }
     // Forgets the steps that Redo would put back.
     void ForgetRedo();
     // Forgets every step and takes the document as it is now as the start.

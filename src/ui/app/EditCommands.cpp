@@ -26,7 +26,17 @@ void EditCommands::Handle(int procedureNumber, const char* procedureName, Work&&
 
 EditCommands::EditCommands(const PanelContext& context, QTreeWidget& tree, CharacterListView& characters,
                            EditorHost& host, Menu menu)
-    : m_ctx(context), m_tree(tree), m_characters(characters), m_host(host), m_menu(menu) {}
+    : m_ctx(context), m_tree(tree), m_characters(characters), m_host(host), m_menu(menu),
+      m_cutSettling(context.session) {
+    // A cut whose copy turned out not to paste again has been taken back.
+    m_ctx.session.SetCutTakenBack([this](const QString& clipboardText) {
+        if (m_ctx.prompts.ClipboardText() == clipboardText) m_ctx.prompts.ClearClipboard();
+        m_ctx.window.SetStatusText(kCutTakenBackText);
+        RefreshUndoEntries();
+    });
+}
+
+EditCommands::~EditCommands() { m_ctx.session.SetCutTakenBack(nullptr); }
 
 // Undo and Redo act on the document, also when chosen while a text field has
 // the focus (the field's own undo is its keyboard shortcut).
@@ -154,6 +164,7 @@ void EditCommands::CopyOrCut(bool cut) {
         const DocumentSession::RemovalReport report = session.Cut(key);
         if (!report.clipboardText.isEmpty()) m_ctx.prompts.SetClipboardText(report.clipboardText);
         if (!report.statusText.isEmpty()) m_ctx.window.SetStatusText(report.statusText);
+        m_cutSettling.Watch();
         return;
     }
     case Aim::Field: {

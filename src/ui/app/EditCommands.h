@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/app/CutSettling.h"
 #include "ui/editors/PanelContext.h"
 
 #include <QPointer>
+#include <QString>
 
 class QAction;
 class QMenu;
@@ -15,6 +17,11 @@ namespace talvero {
 class CharacterListView;
 class EditorHost;
 
+// The status text when a cut was taken back because its copy would not have
+// pasted again.
+inline const QString kCutTakenBackText =
+    QStringLiteral("Nothing was cut: the copy on the clipboard could not have been pasted again.");
+
 // The Edit menu's commands: the one place that decides what Cut, Copy, Paste and
 // Delete act on (the tree's selected node, the selected Character or a panel's
 // text field) and the one place that sets which of the menu's entries are enabled.
@@ -26,6 +33,7 @@ public:
     };
     EditCommands(const PanelContext& context, QTreeWidget& tree, CharacterListView& characters, EditorHost& host,
                  Menu menu);
+    ~EditCommands();
 
     void mnuEditUndo_Click();
     void mnuEditRedo_Click();
@@ -66,6 +74,7 @@ private:
     CharacterListView& m_characters;
     EditorHost& m_host;
     Menu m_menu;
+    CutSettling m_cutSettling;
 };
 
 }  // namespace talvero

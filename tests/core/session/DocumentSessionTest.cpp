@@ -111,13 +111,16 @@ TEST_F(SessionFixture, RemoveObjectByKindOfNode) {
 }
 
 // A Cut whose clipboard text would not paste again loses nothing: the document,
-// its tree, its modified mark and its history stay as they were, alone or inside
-// a larger step.
+// its tree, its modified mark and its history end as they were. Inside a larger
+// step the cut is refused at once; alone it is taken back when it is settled, and
+// the listener is told the text to take off the clipboard.
 TEST_F(SessionFixture, ACutWhoseTextDoesNotReadBackRemovesNothing) {
     for (const bool insideAStep : {false, true}) {
         SCOPED_TRACE(insideAStep ? "inside a step" : "alone");
         SetUp();
         session.SetFragmentCheck([](const QString&) { return false; });
+        QStringList told;
+        session.SetCutTakenBack([&](const QString& text) { told << text; });
         const bool modified = session.IsModified();
         const QString xml = DocumentXml(doc, false, ConversationID());
         const QStringList nodes = TreeNodes();
@@ -127,11 +130,17 @@ TEST_F(SessionFixture, ACutWhoseTextDoesNotReadBackRemovesNothing) {
         if (insideAStep) {
             DocumentSession::EditStep step(session, QStringLiteral("Outer"));
             report = session.Cut(first);
+            EXPECT_FALSE(report.removed);
+            EXPECT_TRUE(report.clipboardText.isEmpty());
+            EXPECT_FALSE(session.CutCheckPending());
         } else {
             report = session.Cut(first);
+            EXPECT_TRUE(report.removed);
+            EXPECT_FALSE(tree.Contains(first));
+            EXPECT_EQ(session.SettleCut(true), DocumentSession::CutCheck::TakenBack);
+            EXPECT_EQ(told, QStringList{report.clipboardText});
+            EXPECT_EQ(session.SettleCut(true), DocumentSession::CutCheck::None);
         }
-        EXPECT_FALSE(report.removed);
-        EXPECT_TRUE(report.clipboardText.isEmpty());
         EXPECT_EQ(DocumentXml(doc, false, ConversationID()), xml);
         EXPECT_EQ(TreeNodes(), nodes);
         EXPECT_EQ(session.IsModified(), modified);
@@ -140,11 +149,66 @@ TEST_F(SessionFixture, ACutWhoseTextDoesNotReadBackRemovesNothing) {
         EXPECT_FALSE(session.CanRedo());
         ExpectConsistent();
     }
-    // The same cut with a text that reads back removes the branch.
+    // The same cut with a text that reads back removes the branch for good.
     SetUp();
     session.SetFragmentCheck([](const QString&) { return true; });
+    bool told = false;
+    session.SetCutTakenBack([&](const QString&) { told = true; });
     EXPECT_TRUE(session.Cut(first).removed);
+    EXPECT_EQ(session.SettleCut(true), DocumentSession::CutCheck::ReadBack);
     EXPECT_FALSE(tree.Contains(first));
+    EXPECT_FALSE(told);
+}
+
+// Whatever the author does next after a cut whose text did not read back, the cut
+// is taken back first: the next edit, undo, redo, save, cut, opening and clearing
+// all find the branch back, and none of them loses it.
+TEST_F(SessionFixture, TheNextActionAfterARefusedCutFindsItTakenBack) {
+    struct Case {
+        const char* what;
+        std::function<void(SessionFixture&)> act;
+        bool branchAfter;  // whether the branch is still in the tree after the action
+    };
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Kept.cvd"));
+    const std::vector<Case> cases = {
+        {"an edit", [](SessionFixture& f) { f.session.EditObject(TypeLetter::Conversation, 0, QStringLiteral("Rename"),
+                                                                  [&] { f.doc.ConversationName = QStringLiteral("Renamed"); }); }, true},
+        {"undo (takes the cut back and no more)", [](SessionFixture& f) { EXPECT_TRUE(f.session.Undo()); }, true},
+        {"redo", [](SessionFixture& f) { EXPECT_FALSE(f.session.Redo()); }, true},
+        {"save as", [path](SessionFixture& f) { f.session.SaveAs(path); }, true},
+        {"another cut", [](SessionFixture& f) { f.session.Cut(f.second); }, true},
+        {"clearing", [](SessionFixture& f) { f.session.Clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        session.SetFragmentCheck([](const QString&) { return false; });
+        int told = 0;
+        session.SetCutTakenBack([&](const QString&) { ++told; });
+        // Something to undo before the cut: an undo must not reach it.
+        session.EditObject(TypeLetter::Conversation, 0, QStringLiteral("Intro"),
+                           [&] { doc.ConversationIntro = QStringLiteral("Before the cut"); });
+        const QString xml = DocumentXml(doc, false, ConversationID());
+        ASSERT_TRUE(session.Cut(first).removed);
+        ASSERT_TRUE(session.CutCheckPending());
+        c.act(*this);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(tree.Contains(first), c.branchAfter);
+        if (c.branchAfter) EXPECT_EQ(doc.ConversationIntro, QStringLiteral("Before the cut"));
+        if (std::string(c.what) == "undo (takes the cut back and no more)" || std::string(c.what) == "redo")
+            EXPECT_EQ(DocumentXml(doc, false, ConversationID()), xml);
+        EXPECT_FALSE(session.CanRedo());
+        if (c.branchAfter) ExpectConsistent();
+        session.SetCutTakenBack(nullptr);
+        session.SettleCut(true);
+    }
+    // The saved file holds the branch the refused cut had taken out.
+    ConversationDocument reread;
+    MemoryTree rereadTree;
+    ConversationTree rereadOps(reread, rereadTree);
+    ASSERT_EQ(LoadFile(rereadOps, path), LoadResult::Loaded);
+    EXPECT_TRUE(rereadTree.Contains(first));
 }
 
 // Delete and Cut keep a branch that a shortcut elsewhere refers to, and say where
