@@ -11,8 +11,25 @@ namespace {
 // How often the reading back is looked at while the window waits for events.
 constexpr int kPollMs = 5;
 
+// Input that may start a command. Moving the pointer, hovering and scrolling
+// do not: they go on while the copy is read back.
 bool ActsOnTheDocument(const QEvent* event) {
-    return event->isInputEvent() || event->type() == QEvent::Drop;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return true;
+    default:
+        return false;
+    }
 }
 }  // namespace
 
