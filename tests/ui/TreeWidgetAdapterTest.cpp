@@ -2,12 +2,15 @@
 #include "core/editing/MemoryTree.h"
 #include "ui/editing/TreeImageList.h"
 #include "ui/editing/TreeWidgetAdapter.h"
+#include "ui/editing/WideTreeWidget.h"
 #include "core/file/DocumentFile.h"
 #include "core/model/Keys.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <iterator>
 
@@ -216,4 +219,44 @@ TEST(TreeWidgetAdapter, ClearingALargeTreeEmptiesTheWidgetAtOnceAndDeletesItsIte
     ASSERT_EQ(widget.topLevelItemCount(), 1);
     EXPECT_EQ(widget.topLevelItem(0)->text(0), QStringLiteral("kept"));
     EXPECT_EQ(adapter.ChildKeys(QStringLiteral("top")), QStringList{QStringLiteral("large")});
+}
+
+// A change made in bulk leaves the tree as the author had it: the same nodes
+// expanded, the same selection and the same scroll position, however many rows
+// come back at once.
+TEST(TreeWidgetAdapter, ABulkChangeKeepsWhatIsExpandedAndTheScrollPosition) {
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "a node selected" : "nothing selected");
+        WideTreeWidget widget;
+        widget.resize(300, 200);
+        widget.show();
+        TreeImageList images;
+        TreeWidgetAdapter adapter(widget, images);
+        adapter.Add(QString(), QStringLiteral("top"), QString(), QString());
+        AddFan(adapter, QStringLiteral("top"), QStringLiteral("fan"), 6, 3);  // 259 nodes
+        adapter.ExpandBranch(QStringLiteral("top"));
+        if (selected) adapter.SetSelectedKey(QStringLiteral("fan.3.2"));
+        QCoreApplication::processEvents();
+        QScrollBar* scroll = widget.verticalScrollBar();
+        ASSERT_GT(scroll->maximum(), 100);
+        scroll->setValue(scroll->maximum() / 2);
+        const int position = scroll->value();
+        // The nodes with children shown open (a leaf's mark means nothing).
+        const auto expandedNodes = [&] {
+            QStringList keys;
+            for (QTreeWidgetItemIterator it(&widget); *it; ++it)
+                if ((*it)->isExpanded() && (*it)->childCount() > 0) keys << TreeWidgetAdapter::KeyOf(*it);
+            return keys.join(QLatin1Char(' ')).toStdString();
+        };
+        const std::string expanded = expandedNodes();
+
+        adapter.BeginBulkChange();
+        adapter.Add(QStringLiteral("fan.0"), QStringLiteral("new"), QStringLiteral("new"), QString());
+        adapter.Remove(QStringLiteral("fan.5.5.5"));
+        adapter.EndBulkChange();
+
+        EXPECT_EQ(scroll->value(), position);
+        EXPECT_EQ(adapter.SelectedKey(), selected ? QStringLiteral("fan.3.2") : QString());
+        EXPECT_EQ(expandedNodes(), expanded);
+    }
 }

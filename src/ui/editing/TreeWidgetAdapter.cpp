@@ -281,6 +281,10 @@ void TreeWidgetAdapter::EnsureVisible(const QString& key) {
     m_widget.scrollTo(m_widget.indexFromItem(item));
 }
 
+void TreeWidgetAdapter::DeferLayout() {
+    if (auto* wide = qobject_cast<WideTreeWidget*>(&m_widget)) wide->DeferLayout();
+}
+
 void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
     // During a bulk change nothing is expanded: done at its end.
     if (InBulk()) m_expandedBeforeBulk << KeyOf(item);
@@ -289,8 +293,7 @@ void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
 
 void TreeWidgetAdapter::ExpandBranch(const QString& key) {
     QTreeWidgetItem* top = Lookup(key);
-    if (!InBulk())
-        if (auto* wide = qobject_cast<WideTreeWidget*>(&m_widget)) wide->DeferLayout();
+    if (!InBulk()) DeferLayout();
     // The branch's nodes, breadth first; counted no further than the limit.
     std::vector<QTreeWidgetItem*> level{top};
     constexpr std::size_t limit = kFullyExpandedNodes;
@@ -410,9 +413,12 @@ void TreeWidgetAdapter::EndBulkChange() {
         m_widget.addTopLevelItems(top);
     }
     // While the view's layout is still pending, expanding only records the item.
+    DeferLayout();
     for (const QString& key : std::as_const(m_expandedBeforeBulk))
         if (QTreeWidgetItem* item = Item(key)) item->setExpanded(true);
     m_expandedBeforeBulk.clear();
+    // Once for all of them, so that the scroll range is right to restore.
+    m_widget.doItemsLayout();
     m_widget.setUpdatesEnabled(true);
     if (m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
     m_selectedBeforeBulk.clear();

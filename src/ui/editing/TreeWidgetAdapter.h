@@ -83,6 +83,8 @@ private:
     void Forget(QTreeWidgetItem* item);
     void PaintHighlight(const QString& key, bool on);
     void ExpandItem(QTreeWidgetItem* item);
+    // The view lays its rows out once, when next needed, not after each expansion.
+    void DeferLayout();
 
     bool InBulk() const { return m_bulkDepth > 0; }
     bool Detached() const { return m_detached; }
