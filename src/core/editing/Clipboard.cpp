@@ -50,7 +50,8 @@ QString TypeNameOfLetter(QChar letter) { return ClipboardTypeName(ClipboardEleme
 // The attribute of a fragment's root that names the document it was copied from.
 const QLatin1String kDocumentTokenAttribute("documentToken");
 
-QString Encoded(const QString& marker, const QString& xml) { return marker + EscapeText(encryptBase64(xml)); }
+// The marker and EscapeText of the scrambled XML, which leaves a scrambled text as it is.
+QString Encoded(const QString& marker, const QString& xml) { return PrefixedEncryptBase64(marker, xml); }
 
 // A name in a status text: its first 40 characters and "..." when it is longer.
 QString ShortName(const QString& name) {
@@ -82,8 +83,10 @@ public:
         return m_attrs.value(key).toString();
     }
     int Number(const char* name) const {
+        const QLatin1String key(name);
+        if (!m_attrs.hasAttribute(key)) throw Unreadable{};
         bool ok = false;
-        const int value = Text(name).trimmed().toInt(&ok, 10);
+        const int value = m_attrs.value(key).trimmed().toInt(&ok, 10);
         if (!ok) throw Unreadable{};
         return value;
     }
@@ -167,7 +170,7 @@ std::shared_ptr<DecodedFragment> DecodeNow(const QString& text, bool keepXml) {
         // The scrambled body consists of alphabet characters only, which EscapeText
         // leaves alone; unescaping it would break bodies that happen to spell a
         // line break token.
-        content.xml = decryptBase64(QStringView(text).mid(kObjectClipboardMarker.size()).toString(), false);
+        content.xml = DecryptBase64Text(QStringView(text).mid(kObjectClipboardMarker.size()));
         if (content.kind == ClipboardContentKind::Object) {
             decoded->elements = ReadFragmentElements(content.xml);
             IndexObjectFragment(*decoded);
@@ -434,8 +437,8 @@ QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) 
     QString xml;
     XmlTextWriter out(xml);
     DocumentWriter writer(doc, out, false);
-    out.StartElement(QStringLiteral("conversation"));
-    out.Attribute(QStringLiteral("conversationID"), XmlSafeText(ConversationID()));
+    out.StartElement(QLatin1String("conversation"));
+    out.Attribute(QLatin1String("conversationID"), XmlSafeText(ConversationID()));
     out.Attribute(kDocumentTokenAttribute, doc.DocumentToken);
     if (letter == TypeLetter::Conversation || letter == TypeLetter::Nodule) {
         const Nodule* c = doc.nodules.Find(id);
@@ -471,10 +474,10 @@ QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) 
 QString CopyCharacterText(const Agent& character) {
     QString xml;
     XmlTextWriter out(xml);
-    out.StartElement(QStringLiteral("agent"));
-    out.Attribute(QStringLiteral("objectID"), character.objectID);
-    out.Attribute(QStringLiteral("txtName"), XmlSafeText(EscapeText(character.txtName)));
-    out.Attribute(QStringLiteral("characterID"), character.characterID);
+    out.StartElement(QLatin1String("agent"));
+    out.Attribute(QLatin1String("objectID"), character.objectID);
+    out.EscapedTextAttribute(QLatin1String("txtName"), character.txtName);
+    out.Attribute(QLatin1String("characterID"), character.characterID);
     out.EndElement();
     return Encoded(kCharacterClipboardMarker, xml);
 }

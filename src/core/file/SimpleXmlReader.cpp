@@ -86,7 +86,17 @@ void ReferenceAt(const char16_t*& p, const char16_t* end, QString& value) {
     }
 }
 
-QString ValueAt(const char16_t*& p, const char16_t* end) {
+// A part of a text that shares the text's characters instead of copying them.
+QString Slice(QString& whole, const char16_t* start, qsizetype length) {
+    QString::DataPointer& data = whole.data_ptr();
+    if (!data.d_ptr()) return QString(reinterpret_cast<const QChar*>(start), length);  // static text
+    data.ref();
+    return QString(QString::DataPointer(data.d_ptr(), const_cast<char16_t*>(start), length));
+}
+
+// A value with references is built anew; one without is a slice of `whole` when
+// given (the text being read), else a copy.
+QString ValueAt(const char16_t*& p, const char16_t* end, QString* whole) {
     if (p == end || (*p != u'"' && *p != u'\'')) GiveUp();
     const char16_t quote = *p++;
     const char16_t* start = p;
@@ -114,6 +124,7 @@ QString ValueAt(const char16_t*& p, const char16_t* end) {
     }
     if (p == end) GiveUp();
     if (built) flush(p);
+    else if (whole) value = Slice(*whole, start, p - start);
     else value = QString(reinterpret_cast<const QChar*>(start), p - start);
     ++p;  // the closing quote
     return value;
@@ -233,7 +244,9 @@ void SimpleXmlReader::ParseStartTag(const char16_t* p, const char16_t* end) {
         if (*p != u'=') GiveUp();
         ++p;
         SkipSpacesIn(p, end);
-        const QString value = ValueAt(p, end);
+        // A whole text stays as it is while it is read, so its values may share
+        // it; the pieces of a device are let go as reading goes on.
+        const QString value = ValueAt(p, end, m_device ? nullptr : &m_buffer);
         for (const QXmlStreamAttribute& a : std::as_const(m_attributes))
             if (a.name() == name) GiveUp();
         m_attributes.append(Interned(name), value);
