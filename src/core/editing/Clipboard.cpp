@@ -9,7 +9,9 @@
 #include "core/file/XmlTextWriter.h"
 #include "core/model/Keys.h"
 #include "core/model/TextEncoding.h"
+#include "core/session/BackgroundRelease.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -62,9 +64,21 @@ QString ShortName(const QString& name) {
 // ---- Decoding ----------------------------------------------------------------
 
 // Everything a paste needs to know about a fragment before it changes anything.
+// Both lists are sorted, without repeats.
 struct FragmentIndex {
-    std::set<std::pair<QChar, int>> objects;          // comments, responses, tips: (type letter, identifier)
-    std::set<std::pair<QChar, int>> shortcutTargets;  // (target type letter, identifier)
+    using Entry = std::pair<QChar, int>;
+    std::vector<Entry> objects;          // comments, responses, tips: (type letter, identifier)
+    std::vector<Entry> shortcutTargets;  // (target type letter, identifier)
+
+    bool HoldsObject(const Entry& object) const {
+        return std::binary_search(objects.begin(), objects.end(), object);
+    }
+    void Sort() {
+        for (std::vector<Entry>* list : {&objects, &shortcutTargets}) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+    }
 };
 
 struct Unreadable {};
@@ -105,14 +119,14 @@ void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, Fragme
         if (letter != TypeLetter::Alternative) check.Number("agentID");
         check.Require("txtName");
         check.Require("txtText");
-        index.objects.emplace(letter, id);
+        index.objects.emplace_back(letter, id);
     } else if (letter != TypeLetter::None) {
         check.Number("objectID");
         const char* target = letter == TypeLetter::NoduleShort        ? "noduleID"
                              : letter == TypeLetter::AlternativeShort ? "alternativeID"
                                                                       : "asideID";
         const int targetId = check.Number(target);
-        index.shortcutTargets.emplace(TargetLetterOf(letter), targetId);
+        index.shortcutTargets.emplace_back(TargetLetterOf(letter), targetId);
     }
 }
 
@@ -147,6 +161,7 @@ void IndexObjectFragment(DecodedFragment& fragment) {
         IndexElement(e.name, e.attributes, fragment.index);
     }
     if (!haveObject) throw Unreadable{};
+    fragment.index.Sort();
 }
 
 void ParseCharacter(const QString& xmlText, ClipboardContent& content) {
@@ -188,6 +203,17 @@ std::shared_ptr<DecodedFragment> DecodeNow(const QString& text, bool keepXml) {
     return decoded;
 }
 
+// Frees large fragments and the scratch documents they were read back into on
+// a thread of its own, so that a Cut does not wait for it. Decoding may run on
+// several threads at once.
+template <class T>
+void ReleaseLater(T&& contents) {
+    static std::mutex mutex;
+    static BackgroundRelease releases;
+    const std::lock_guard<std::mutex> lock(mutex);
+    releases.Release(std::forward<T>(contents));
+}
+
 // The last text decoded for a paste, and what it gave: a Cut reads its own text
 // back, and the paste that usually follows is spared a second reading.
 std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
@@ -200,9 +226,14 @@ std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
             return last;
     }
     std::shared_ptr<const DecodedFragment> decoded = DecodeNow(text, false);
-    const std::lock_guard<std::mutex> lock(mutex);
-    lastText = text;
-    last = decoded;
+    std::shared_ptr<const DecodedFragment> previous;
+    QString previousText;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        previousText = std::exchange(lastText, text);
+        previous = std::exchange(last, decoded);
+    }
+    ReleaseLater(std::make_pair(std::move(previous), std::move(previousText)));
     return decoded;
 }
 
@@ -300,7 +331,7 @@ public:
     FragmentShortcutChoice Choose(const FragmentShortcut& s) override {
         const std::pair<QChar, int> target{TargetLetterOf(s.letter), s.targetId};
         if (m_sameDocument && m_heldBefore.count(target)) return FragmentShortcutChoice::Original;
-        if (m_index.objects.count(target)) return FragmentShortcutChoice::Copy;
+        if (m_index.HoldsObject(target)) return FragmentShortcutChoice::Copy;
         leftOut.push_back({QStringLiteral("You can Not paste ") + QStringLiteral("a ") + TypeNameOfLetter(s.letter) +
                                QStringLiteral(" from another Project unless the associated objects are also being pasted."),
                            s.letter == TypeLetter::AlternativeShort ? MessageIcon::Information : MessageIcon::Error});
@@ -389,21 +420,32 @@ bool FragmentReadsBack(const QString& text) {
     const std::shared_ptr<const DecodedFragment> decoded = Decode(text);
     const ClipboardContent& content = decoded->content;
     if (content.unreadable || content.kind != ClipboardContentKind::Object) return false;
-    ConversationDocument doc;
-    MemoryTree tree;
-    ConversationTree scratch(doc, tree);
-    QString parentKey = scratch.BuildConversation();
-    if (content.element != kNodule)
-        parentKey = scratch.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
-    ShortcutRules rules(doc, decoded->index, false);
+    struct Scratch {
+        ConversationDocument doc;
+        MemoryTree tree;
+    };
+    auto held = std::make_unique<Scratch>();
+    const int elements = int(decoded->elements.size());
+    held->doc.Reserve(elements);
+    held->tree.Reserve(elements + 2);
     FragmentRead read;
-    try {
-        ReadFragment(scratch, decoded->elements, parentKey, rules, read);
-        scratch.RefreshShortcutNodes(read.shortcutKeys);
-    } catch (const std::exception&) {
-        return false;
+    read.nodules.reserve(size_t(elements));
+    bool readsBack = true;
+    {
+        ConversationTree scratch(held->doc, held->tree);
+        QString parentKey = scratch.BuildConversation();
+        if (content.element != kNodule)
+            parentKey = scratch.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+        ShortcutRules rules(held->doc, decoded->index, false);
+        try {
+            ReadFragment(scratch, decoded->elements, parentKey, rules, read);
+            scratch.RefreshShortcutNodes(read.shortcutKeys);
+        } catch (const std::exception&) {
+            readsBack = false;
+        }
     }
-    return true;
+    ReleaseLater(std::make_pair(std::move(held), std::move(read)));
+    return readsBack;
 }
 
 QString ClipboardTypeName(const QString& element) {
