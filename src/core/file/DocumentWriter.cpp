@@ -25,7 +25,11 @@ QString XmlSafeText(const QString& value) {
         return false;
     };
     qsizetype i = 0;
-    while (i < n && !bad(i)) ++i;
+    for (; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if ((c >= 0x20 && c < 0xD800) || !bad(i)) continue;  // most characters end at the first test
+        break;
+    }
     if (i == n) return value;
     QString clean = value;
     for (; i < n; ++i)
@@ -84,16 +88,16 @@ void DocumentWriter::WriteConversation(const QString& conversationID) {
 }
 
 namespace {
-// One pending piece of output while a comment's subtree is written.
+// One pending piece of output while a comment's subtree is written. It points
+// at its object, so that each object is looked up once at most.
 struct WriteStep {
     enum Kind { OpenNodule, CloseNodule, OpenAlternative, NoduleShortLeaf, AlternativeShortLeaf, Start, End } kind;
-    int id;
-    const char* name;  // for Start
+    const void* object;  // the Nodule, Alternative, NoduleShort or AlternativeShort; for Start its name
 };
 }  // namespace
 
 void DocumentWriter::WriteNodule(const Nodule& comment) {
-    std::vector<WriteStep> steps{{WriteStep::OpenNodule, comment.objectID, nullptr}};
+    std::vector<WriteStep> steps{{WriteStep::OpenNodule, &comment}};
     std::vector<WriteStep> children;
     auto pushReversed = [&]() {
         steps.insert(steps.end(), children.rbegin(), children.rend());
@@ -101,15 +105,17 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
     };
     auto pushTarget = [&](int toNodeID, QChar toNodeType) {
         if (toNodeID == 0) return;
-        if (toNodeType == TypeLetter::Nodule) children.push_back({WriteStep::OpenNodule, toNodeID, nullptr});
-        else if (toNodeType == TypeLetter::NoduleShort) children.push_back({WriteStep::NoduleShortLeaf, toNodeID, nullptr});
+        if (toNodeType == TypeLetter::Nodule)
+            children.push_back({WriteStep::OpenNodule, &m_doc.nodules.Item(toNodeID)});
+        else if (toNodeType == TypeLetter::NoduleShort)
+            children.push_back({WriteStep::NoduleShortLeaf, &m_doc.noduleShorts.Item(toNodeID)});
     };
     while (!steps.empty()) {
         const WriteStep step = steps.back();
         steps.pop_back();
         switch (step.kind) {
         case WriteStep::OpenNodule: {
-            const Nodule& c = m_doc.nodules.Item(step.id);
+            const Nodule& c = *static_cast<const Nodule*>(step.object);
             m_xml.StartElement(QLatin1String("nodule"));
             WriteNumber(QLatin1String("agentID"), c.agentID);
             WriteNumber(QLatin1String("asideID"), c.asideID);
@@ -119,27 +125,26 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
             if (!m_publish) WriteText(QLatin1String("txtName"), c.txtName);
             if (c.childType == TypeLetter::Alternative) {
                 if (!c.alternatives.IsEmpty()) {
-                    children.push_back({WriteStep::Start, 0, "alternatives"});
-                    for (const Alternative& r : c.alternatives)
-                        children.push_back({WriteStep::OpenAlternative, r.objectID, nullptr});
-                    children.push_back({WriteStep::End, 0, nullptr});
+                    children.push_back({WriteStep::Start, "alternatives"});
+                    for (const Alternative& r : c.alternatives) children.push_back({WriteStep::OpenAlternative, &r});
+                    children.push_back({WriteStep::End, nullptr});
                 }
                 if (!c.alternativeShorts.IsEmpty()) {
-                    children.push_back({WriteStep::Start, 0, "alternativesShorts"});
+                    children.push_back({WriteStep::Start, "alternativesShorts"});
                     for (const AlternativeShort& s : c.alternativeShorts)
-                        children.push_back({WriteStep::AlternativeShortLeaf, s.objectID, nullptr});
-                    children.push_back({WriteStep::End, 0, nullptr});
+                        children.push_back({WriteStep::AlternativeShortLeaf, &s});
+                    children.push_back({WriteStep::End, nullptr});
                 }
             } else if (c.childType == TypeLetter::Nodule) {
                 pushTarget(c.toNodeID, c.toNodeType);
             }
-            children.push_back({WriteStep::CloseNodule, c.objectID, nullptr});
+            children.push_back({WriteStep::CloseNodule, &c});
             pushReversed();
             break;
         }
         case WriteStep::CloseNodule: {
             // The tip written here is always this comment's own.
-            const Nodule& c = m_doc.nodules.Item(step.id);
+            const Nodule& c = *static_cast<const Nodule*>(step.object);
             if (c.asideID != 0) {
                 if (c.asideType == TypeLetter::Aside) WriteAside(m_doc.Asides.Item(c.asideID));
                 else WriteAsideShort(m_doc.AsideShorts.Item(c.asideID));
@@ -148,24 +153,24 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
             break;
         }
         case WriteStep::OpenAlternative: {
-            const Alternative& r = m_doc.alternatives.Item(step.id);
+            const Alternative& r = *static_cast<const Alternative*>(step.object);
             m_xml.StartElement(QLatin1String("alternative"));
             WriteNumber(QLatin1String("objectID"), r.objectID);
             WriteText(QLatin1String("txtText"), r.txtText);
             if (!m_publish) WriteText(QLatin1String("txtName"), r.txtName);
             pushTarget(r.toNodeID, r.toNodeType);
-            children.push_back({WriteStep::End, 0, nullptr});
+            children.push_back({WriteStep::End, nullptr});
             pushReversed();
             break;
         }
         case WriteStep::NoduleShortLeaf:
-            WriteNoduleShort(m_doc.noduleShorts.Item(step.id));
+            WriteNoduleShort(*static_cast<const NoduleShort*>(step.object));
             break;
         case WriteStep::AlternativeShortLeaf:
-            WriteAlternativeShort(m_doc.alternativeShorts.Item(step.id));
+            WriteAlternativeShort(*static_cast<const AlternativeShort*>(step.object));
             break;
         case WriteStep::Start:
-            m_xml.StartElement(QLatin1String(step.name));
+            m_xml.StartElement(QLatin1String(static_cast<const char*>(step.object)));
             break;
         case WriteStep::End:
             m_xml.EndElement();
@@ -251,7 +256,12 @@ private:
 // writers put into it, before anything is written.
 bool DocumentNeedsUtf8(const ConversationDocument& doc, bool publish, const QString& conversationID) {
     TextCodingChooser chooser;
-    auto add = [&chooser](const QString& text) { chooser.Add(XmlSafeText(text)); };
+    auto add = [&chooser](const QString& text) {
+        // Only characters beyond ASCII decide, and XmlSafeText keeps ASCII text as it is.
+        char16_t any = 0;
+        for (const QChar c : text) any |= c.unicode();
+        if (any >= 0x80) chooser.Add(XmlSafeText(text));
+    };
     for (const Agent& a : doc.Agents) add(a.txtName);
     add(doc.ConversationName);
     add(doc.ConversationIntro);

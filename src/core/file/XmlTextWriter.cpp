@@ -1,7 +1,10 @@
 #include "core/file/XmlTextWriter.h"
 
 #include <QIODevice>
-#include <QStringEncoder>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -77,6 +80,32 @@ inline bool WrittenAsIs(char16_t c, const FormTable& forms) {
     return c < 0xD800 || (c >= 0xE000 && c < 0xFFFE);
 }
 
+// Skips whole blocks of eight characters from ' ' to U+D7FF that are not
+// "&", "<", ">", '"' (nor "'" in a free text): what most texts consist of.
+template <bool kFreeText>
+inline const char16_t* SkipPlainBlocks(const char16_t* src, const char16_t* end) {
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(0x20);
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i limit = _mm_set1_epi16(short((0xD800 - 0x20) ^ 0x8000));
+    while (end - src >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        // c - ' ' below U+D800 - ' ', as an unsigned comparison.
+        const __m128i inRange = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, first), flip), limit);
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')),
+                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16('<'))),
+                                        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('>')),
+                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))));
+        if (kFreeText) special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')));
+        if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xFFFF) break;
+        src += 8;
+    }
+#else
+    (void)end;
+#endif
+    return src;
+}
+
 inline char16_t* Put(char16_t* dst, const char* text, qsizetype length) {
     for (qsizetype k = 0; k < length; ++k) *dst++ = char16_t(static_cast<unsigned char>(text[k]));
     return dst;
@@ -94,8 +123,11 @@ inline char16_t* PutAttributeStart(char16_t* dst, QLatin1String name) {
 }
 
 // Copies the characters written as they are from src on; returns where it stopped.
-inline const char16_t* CopyRun(const char16_t* src, const char16_t* end, char16_t*& dst, const FormTable& forms) {
+template <bool kFreeText>
+inline const char16_t* CopyRun(const char16_t* src, const char16_t* end, char16_t*& dst) {
+    const FormTable& forms = kFreeText ? kTextForms : kValueForms;
     const char16_t* run = src;
+    src = SkipPlainBlocks<kFreeText>(src, end);
     while (src != end && WrittenAsIs(*src, forms)) ++src;
     std::memcpy(dst, run, size_t(src - run) * sizeof(char16_t));
     dst += src - run;
@@ -154,7 +186,7 @@ void XmlTextWriter::Attribute(QLatin1String name, QStringView value) {
     dst = PutAttributeStart(dst, name);
     const char16_t* src = value.utf16();
     const char16_t* const end = src + value.size();
-    while ((src = CopyRun(src, end, dst, kValueForms)) != end) {
+    while ((src = CopyRun<false>(src, end, dst)) != end) {
         const char16_t c = *src++;
         if (c < 0x40 && kValueForms[c].length > 0) {
             dst = Put(dst, kValueForms[c].text, kValueForms[c].length);
@@ -173,7 +205,7 @@ void XmlTextWriter::EscapedTextAttribute(QLatin1String name, QStringView text) {
     dst = PutAttributeStart(dst, name);
     const char16_t* src = text.utf16();
     const char16_t* const end = src + text.size();
-    while ((src = CopyRun(src, end, dst, kTextForms)) != end) {
+    while ((src = CopyRun<true>(src, end, dst)) != end) {
         const char16_t c = *src++;
         if (c < 0x40) {
             if (c == u'\r' && src != end && *src == u'\n') {

@@ -108,6 +108,16 @@ TEST(XmlTextWriter, FreeTextsAndNumbersMatchTheGeneralPath) {
         text({u'&', 0xD800, u'<', 0xDC00, u'\r', 0xDFFF}),
         text({0xFFFE, 0xFFFF, 0xFFFD, 0xE000, 0x20AC, 0x2019, 0x00E9, 0x0081}),
     };
+    // Each character that needs care at every place of a longer plain text,
+    // which the writer copies several characters at a time.
+    for (const char16_t special : {u'&', u'<', u'>', u'"', u'\'', u'\t', u'\r', u'\n', u'\x01', char16_t(0xD800),
+                                   char16_t(0xDC00), char16_t(0xE000), char16_t(0xFFFE), char16_t(0x1F)}) {
+        for (int at = 0; at < 20; ++at) {
+            QString t = QStringLiteral("Plain text, 100 words; +\u00E9\u4E2D!");
+            t[at] = QChar(special);
+            texts.push_back(t);
+        }
+    }
     QRandomGenerator random(7);
     for (int i = 0; i < 300; ++i) {
         QString t;
