@@ -1,5 +1,7 @@
 #include "core/file/SimpleXmlReader.h"
 
+#include "core/file/PlainBlocks.h"
+
 #include <QIODevice>
 
 namespace talvero {
@@ -106,7 +108,9 @@ QString ValueAt(const char16_t*& p, const char16_t* end, QString* whole) {
         value.append(reinterpret_cast<const QChar*>(start), upTo - start);
         built = true;
     };
-    while (p != end && *p != quote) {
+    while (true) {
+        p = SkipPlainBlocks(p, end, u'&', u'<', quote);
+        if (p == end || *p == quote) break;
         const char16_t c = *p;
         if (c == u'&') {
             flush(p);
@@ -166,6 +170,10 @@ qsizetype SimpleXmlReader::TagEnd() {
     while (true) {
         const char16_t* data = reinterpret_cast<const char16_t*>(m_buffer.constData());
         for (; i < m_buffer.size(); ++i) {
+            if (quote) {
+                i = SkipPlainBlocks(data + i, data + m_buffer.size(), quote) - data;
+                if (i == m_buffer.size()) break;
+            }
             const char16_t c = data[i];
             if (quote) {
                 if (c == quote) quote = 0;

@@ -1,10 +1,8 @@
 #include "core/file/XmlTextWriter.h"
 
-#include <QIODevice>
+#include "core/file/PlainBlocks.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <QIODevice>
 
 #include <array>
 #include <cstdint>
@@ -80,32 +78,6 @@ inline bool WrittenAsIs(char16_t c, const FormTable& forms) {
     return c < 0xD800 || (c >= 0xE000 && c < 0xFFFE);
 }
 
-// Skips whole blocks of eight characters from ' ' to U+D7FF that are not
-// "&", "<", ">", '"' (nor "'" in a free text): what most texts consist of.
-template <bool kFreeText>
-inline const char16_t* SkipPlainBlocks(const char16_t* src, const char16_t* end) {
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi16(0x20);
-    const __m128i flip = _mm_set1_epi16(short(0x8000));
-    const __m128i limit = _mm_set1_epi16(short((0xD800 - 0x20) ^ 0x8000));
-    while (end - src >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        // c - ' ' below U+D800 - ' ', as an unsigned comparison.
-        const __m128i inRange = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, first), flip), limit);
-        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')),
-                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16('<'))),
-                                        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('>')),
-                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))));
-        if (kFreeText) special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')));
-        if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xFFFF) break;
-        src += 8;
-    }
-#else
-    (void)end;
-#endif
-    return src;
-}
-
 inline char16_t* Put(char16_t* dst, const char* text, qsizetype length) {
     for (qsizetype k = 0; k < length; ++k) *dst++ = char16_t(static_cast<unsigned char>(text[k]));
     return dst;
@@ -127,7 +99,8 @@ template <bool kFreeText>
 inline const char16_t* CopyRun(const char16_t* src, const char16_t* end, char16_t*& dst) {
     const FormTable& forms = kFreeText ? kTextForms : kValueForms;
     const char16_t* run = src;
-    src = SkipPlainBlocks<kFreeText>(src, end);
+    src = kFreeText ? SkipPlainBlocks(src, end, u'&', u'<', u'>', u'"', u'\'')
+                    : SkipPlainBlocks(src, end, u'&', u'<', u'>', u'"');
     while (src != end && WrittenAsIs(*src, forms)) ++src;
     std::memcpy(dst, run, size_t(src - run) * sizeof(char16_t));
     dst += src - run;
