@@ -193,7 +193,7 @@ qsizetype SimpleXmlReader::TagEnd() {
 
 QString SimpleXmlReader::Interned(QStringView name) {
     for (const QString& known : m_names)
-        if (known == name) return known;
+        if (known.size() == name.size() && known == name) return known;
     m_names.push_back(name.toString());
     return m_names.back();
 }
@@ -255,9 +255,11 @@ void SimpleXmlReader::ParseStartTag(const char16_t* p, const char16_t* end) {
         // A whole text stays as it is while it is read, so its values may share
         // it; the pieces of a device are let go as reading goes on.
         const QString value = ValueAt(p, end, m_device ? nullptr : &m_buffer);
+        // Equal names are one interned text.
+        const QString interned = Interned(name);
         for (const QXmlStreamAttribute& a : std::as_const(m_attributes))
-            if (a.name() == name) GiveUp();
-        m_attributes.append(Interned(name), value);
+            if (a.name().data() == interned.constData()) GiveUp();
+        m_attributes.append(interned, value);
     }
     if (p != end) GiveUp();
     m_open.push_back(m_name);
