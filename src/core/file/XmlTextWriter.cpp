@@ -102,8 +102,10 @@ inline const char16_t* CopyRun(const char16_t* src, const char16_t* end, char16_
     src = kFreeText ? SkipPlainBlocks(src, end, u'&', u'<', u'>', u'"', u'\'')
                     : SkipPlainBlocks(src, end, u'&', u'<', u'>', u'"');
     while (src != end && WrittenAsIs(*src, forms)) ++src;
-    std::memcpy(dst, run, size_t(src - run) * sizeof(char16_t));
-    dst += src - run;
+    if (src != run) {  // a null text has no characters to copy from
+        std::memcpy(dst, run, size_t(src - run) * sizeof(char16_t));
+        dst += src - run;
+    }
     return src;
 }
 }  // namespace
