@@ -206,12 +206,21 @@ std::shared_ptr<DecodedFragment> DecodeNow(const QString& text, bool keepXml) {
 // Frees large fragments and the scratch documents they were read back into on
 // a thread of its own, so that a Cut does not wait for it. Decoding may run on
 // several threads at once.
+struct Releases {
+    std::mutex mutex;
+    BackgroundRelease thread;
+};
+
+Releases& TheReleases() {
+    static Releases releases;
+    return releases;
+}
+
 template <class T>
 void ReleaseLater(T&& contents) {
-    static std::mutex mutex;
-    static BackgroundRelease releases;
-    const std::lock_guard<std::mutex> lock(mutex);
-    releases.Release(std::forward<T>(contents));
+    Releases& releases = TheReleases();
+    const std::lock_guard<std::mutex> lock(releases.mutex);
+    releases.thread.Release(std::forward<T>(contents));
 }
 
 // The last text decoded for a paste, and what it gave: a Cut reads its own text
