@@ -114,10 +114,6 @@ XmlTextWriter::XmlTextWriter(QString& text) : m_text(&text) {}
 
 XmlTextWriter::XmlTextWriter(QIODevice& device) : m_text(&m_own), m_device(&device) { m_own.reserve(kPiece + 4096); }
 
-void XmlTextWriter::Reserve(qsizetype characters) {
-    if (!m_device && m_text->capacity() < m_text->size() + characters) m_text->reserve(m_text->size() + characters);
-}
-
 char16_t* XmlTextWriter::Claim(qsizetype extra) {
     QString& out = *m_text;
     const qsizetype size = out.size();

@@ -38,10 +38,6 @@ public:
     // A character was left out, or the device refused a piece.
     bool HasError() const { return m_error; }
 
-    // Makes room for about this many more characters at once, so that a large
-    // text does not grow step by step.
-    void Reserve(qsizetype characters);
-
 private:
     // An open element's name: a literal (latin) or a string of the caller's.
     struct OpenElement {
