@@ -236,13 +236,12 @@ std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
     }
     std::shared_ptr<const DecodedFragment> decoded = DecodeNow(text, false);
     std::shared_ptr<const DecodedFragment> previous;
-    QString previousText;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        previousText = std::exchange(lastText, text);
+        lastText = text;  // the clipboard's own text, which its holders free
         previous = std::exchange(last, decoded);
     }
-    ReleaseLater(std::make_pair(std::move(previous), std::move(previousText)));
+    ReleaseLater(std::move(previous));
     return decoded;
 }
 
