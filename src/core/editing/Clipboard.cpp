@@ -241,7 +241,7 @@ std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
         lastText = text;  // the clipboard's own text, which its holders free
         previous = std::exchange(last, decoded);
     }
-    ReleaseLater(std::move(previous));
+    if (previous) ReleaseLater(std::move(previous));
     return decoded;
 }
 
