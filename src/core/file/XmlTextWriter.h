@@ -22,7 +22,8 @@ public:
     // As UTF-8 into the device, in pieces; Finish() writes the last piece.
     explicit XmlTextWriter(QIODevice& device);
 
-    // Element and attribute names are plain ASCII.
+    // Element and attribute names are plain ASCII. A Latin-1 element name is
+    // kept until the element ends, so it must be a literal.
     void StartElement(const QString& name);
     void StartElement(QLatin1String name);
     void Attribute(QLatin1String name, QStringView value);
