@@ -9,7 +9,9 @@
 #include "core/file/XmlTextWriter.h"
 #include "core/model/Keys.h"
 #include "core/model/TextEncoding.h"
+#include "core/session/BackgroundRelease.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -50,7 +52,8 @@ QString TypeNameOfLetter(QChar letter) { return ClipboardTypeName(ClipboardEleme
 // The attribute of a fragment's root that names the document it was copied from.
 const QLatin1String kDocumentTokenAttribute("documentToken");
 
-QString Encoded(const QString& marker, const QString& xml) { return marker + EscapeText(encryptBase64(xml)); }
+// The marker and EscapeText of the scrambled XML, which leaves a scrambled text as it is.
+QString Encoded(const QString& marker, const QString& xml) { return PrefixedEncryptBase64(marker, xml); }
 
 // A name in a status text: its first 40 characters and "..." when it is longer.
 QString ShortName(const QString& name) {
@@ -61,9 +64,21 @@ QString ShortName(const QString& name) {
 // ---- Decoding ----------------------------------------------------------------
 
 // Everything a paste needs to know about a fragment before it changes anything.
+// Both lists are sorted, without repeats.
 struct FragmentIndex {
-    std::set<std::pair<QChar, int>> objects;          // comments, responses, tips: (type letter, identifier)
-    std::set<std::pair<QChar, int>> shortcutTargets;  // (target type letter, identifier)
+    using Entry = std::pair<QChar, int>;
+    std::vector<Entry> objects;          // comments, responses, tips: (type letter, identifier)
+    std::vector<Entry> shortcutTargets;  // (target type letter, identifier)
+
+    bool HoldsObject(const Entry& object) const {
+        return std::binary_search(objects.begin(), objects.end(), object);
+    }
+    void Sort() {
+        for (std::vector<Entry>* list : {&objects, &shortcutTargets}) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+    }
 };
 
 struct Unreadable {};
@@ -82,8 +97,10 @@ public:
         return m_attrs.value(key).toString();
     }
     int Number(const char* name) const {
+        const QLatin1String key(name);
+        if (!m_attrs.hasAttribute(key)) throw Unreadable{};
         bool ok = false;
-        const int value = Text(name).trimmed().toInt(&ok, 10);
+        const int value = m_attrs.value(key).trimmed().toInt(&ok, 10);
         if (!ok) throw Unreadable{};
         return value;
     }
@@ -102,14 +119,14 @@ void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, Fragme
         if (letter != TypeLetter::Alternative) check.Number("agentID");
         check.Require("txtName");
         check.Require("txtText");
-        index.objects.emplace(letter, id);
+        index.objects.emplace_back(letter, id);
     } else if (letter != TypeLetter::None) {
         check.Number("objectID");
         const char* target = letter == TypeLetter::NoduleShort        ? "noduleID"
                              : letter == TypeLetter::AlternativeShort ? "alternativeID"
                                                                       : "asideID";
         const int targetId = check.Number(target);
-        index.shortcutTargets.emplace(TargetLetterOf(letter), targetId);
+        index.shortcutTargets.emplace_back(TargetLetterOf(letter), targetId);
     }
 }
 
@@ -144,6 +161,7 @@ void IndexObjectFragment(DecodedFragment& fragment) {
         IndexElement(e.name, e.attributes, fragment.index);
     }
     if (!haveObject) throw Unreadable{};
+    fragment.index.Sort();
 }
 
 void ParseCharacter(const QString& xmlText, ClipboardContent& content) {
@@ -167,7 +185,7 @@ std::shared_ptr<DecodedFragment> DecodeNow(const QString& text, bool keepXml) {
         // The scrambled body consists of alphabet characters only, which EscapeText
         // leaves alone; unescaping it would break bodies that happen to spell a
         // line break token.
-        content.xml = decryptBase64(QStringView(text).mid(kObjectClipboardMarker.size()).toString(), false);
+        content.xml = DecryptBase64Text(QStringView(text).mid(kObjectClipboardMarker.size()));
         if (content.kind == ClipboardContentKind::Object) {
             decoded->elements = ReadFragmentElements(content.xml);
             IndexObjectFragment(*decoded);
@@ -185,6 +203,26 @@ std::shared_ptr<DecodedFragment> DecodeNow(const QString& text, bool keepXml) {
     return decoded;
 }
 
+// Frees large fragments and the scratch documents they were read back into on
+// a thread of its own, so that a Cut does not wait for it. Decoding may run on
+// several threads at once.
+struct Releases {
+    std::mutex mutex;
+    BackgroundRelease thread;
+};
+
+Releases& TheReleases() {
+    static Releases releases;
+    return releases;
+}
+
+template <class T>
+void ReleaseLater(T&& contents) {
+    Releases& releases = TheReleases();
+    const std::lock_guard<std::mutex> lock(releases.mutex);
+    releases.thread.Release(std::forward<T>(contents));
+}
+
 // The last text decoded for a paste, and what it gave: a Cut reads its own text
 // back, and the paste that usually follows is spared a second reading.
 std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
@@ -197,9 +235,13 @@ std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
             return last;
     }
     std::shared_ptr<const DecodedFragment> decoded = DecodeNow(text, false);
-    const std::lock_guard<std::mutex> lock(mutex);
-    lastText = text;
-    last = decoded;
+    std::shared_ptr<const DecodedFragment> previous;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        lastText = text;  // the clipboard's own text, which its holders free
+        previous = std::exchange(last, decoded);
+    }
+    if (previous) ReleaseLater(std::move(previous));
     return decoded;
 }
 
@@ -297,7 +339,7 @@ public:
     FragmentShortcutChoice Choose(const FragmentShortcut& s) override {
         const std::pair<QChar, int> target{TargetLetterOf(s.letter), s.targetId};
         if (m_sameDocument && m_heldBefore.count(target)) return FragmentShortcutChoice::Original;
-        if (m_index.objects.count(target)) return FragmentShortcutChoice::Copy;
+        if (m_index.HoldsObject(target)) return FragmentShortcutChoice::Copy;
         leftOut.push_back({QStringLiteral("You can Not paste ") + QStringLiteral("a ") + TypeNameOfLetter(s.letter) +
                                QStringLiteral(" from another Project unless the associated objects are also being pasted."),
                            s.letter == TypeLetter::AlternativeShort ? MessageIcon::Information : MessageIcon::Error});
@@ -386,21 +428,32 @@ bool FragmentReadsBack(const QString& text) {
     const std::shared_ptr<const DecodedFragment> decoded = Decode(text);
     const ClipboardContent& content = decoded->content;
     if (content.unreadable || content.kind != ClipboardContentKind::Object) return false;
-    ConversationDocument doc;
-    MemoryTree tree;
-    ConversationTree scratch(doc, tree);
-    QString parentKey = scratch.BuildConversation();
-    if (content.element != kNodule)
-        parentKey = scratch.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
-    ShortcutRules rules(doc, decoded->index, false);
+    struct Scratch {
+        ConversationDocument doc;
+        MemoryTree tree;
+    };
+    auto held = std::make_unique<Scratch>();
+    const int elements = int(decoded->elements.size());
+    held->doc.Reserve(elements);
+    held->tree.Reserve(elements + 2);
     FragmentRead read;
-    try {
-        ReadFragment(scratch, decoded->elements, parentKey, rules, read);
-        scratch.RefreshShortcutNodes(read.shortcutKeys);
-    } catch (const std::exception&) {
-        return false;
+    read.nodules.reserve(size_t(elements));
+    bool readsBack = true;
+    {
+        ConversationTree scratch(held->doc, held->tree);
+        QString parentKey = scratch.BuildConversation();
+        if (content.element != kNodule)
+            parentKey = scratch.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+        ShortcutRules rules(held->doc, decoded->index, false);
+        try {
+            ReadFragment(scratch, decoded->elements, parentKey, rules, read);
+            scratch.RefreshShortcutNodes(read.shortcutKeys);
+        } catch (const std::exception&) {
+            readsBack = false;
+        }
     }
-    return true;
+    ReleaseLater(std::make_pair(std::move(held), std::move(read)));
+    return readsBack;
 }
 
 QString ClipboardTypeName(const QString& element) {
@@ -434,8 +487,8 @@ QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) 
     QString xml;
     XmlTextWriter out(xml);
     DocumentWriter writer(doc, out, false);
-    out.StartElement(QStringLiteral("conversation"));
-    out.Attribute(QStringLiteral("conversationID"), XmlSafeText(ConversationID()));
+    out.StartElement(QLatin1String("conversation"));
+    out.Attribute(QLatin1String("conversationID"), XmlSafeText(ConversationID()));
     out.Attribute(kDocumentTokenAttribute, doc.DocumentToken);
     if (letter == TypeLetter::Conversation || letter == TypeLetter::Nodule) {
         const Nodule* c = doc.nodules.Find(id);
@@ -471,10 +524,10 @@ QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) 
 QString CopyCharacterText(const Agent& character) {
     QString xml;
     XmlTextWriter out(xml);
-    out.StartElement(QStringLiteral("agent"));
-    out.Attribute(QStringLiteral("objectID"), character.objectID);
-    out.Attribute(QStringLiteral("txtName"), XmlSafeText(EscapeText(character.txtName)));
-    out.Attribute(QStringLiteral("characterID"), character.characterID);
+    out.StartElement(QLatin1String("agent"));
+    out.Attribute(QLatin1String("objectID"), character.objectID);
+    out.EscapedTextAttribute(QLatin1String("txtName"), character.txtName);
+    out.Attribute(QLatin1String("characterID"), character.characterID);
     out.EndElement();
     return Encoded(kCharacterClipboardMarker, xml);
 }

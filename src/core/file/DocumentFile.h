@@ -48,8 +48,8 @@ public:
     void WriteAsideShort(const asideShort& shortcut);
 
 private:
-    void WriteText(const QString& name, const QString& value);
-    void WriteNumber(const QString& name, int value);
+    void WriteText(QLatin1String name, const QString& value);
+    void WriteNumber(QLatin1String name, int value);
 
     const ConversationDocument& m_doc;
     XmlTextWriter& m_xml;

@@ -25,7 +25,11 @@ QString XmlSafeText(const QString& value) {
         return false;
     };
     qsizetype i = 0;
-    while (i < n && !bad(i)) ++i;
+    for (; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if ((c >= 0x20 && c < 0xD800) || !bad(i)) continue;  // most characters end at the first test
+        break;
+    }
     if (i == n) return value;
     QString clean = value;
     for (; i < n; ++i)
@@ -41,22 +45,20 @@ const QString kFalse = QStringLiteral("False");
 DocumentWriter::DocumentWriter(const ConversationDocument& document, XmlTextWriter& xml, bool publish)
     : m_doc(document), m_xml(xml), m_publish(publish) {}
 
-void DocumentWriter::WriteText(const QString& name, const QString& value) {
-    m_xml.Attribute(name, XmlSafeText(EscapeText(value)));
-}
+void DocumentWriter::WriteText(QLatin1String name, const QString& value) { m_xml.EscapedTextAttribute(name, value); }
 
-void DocumentWriter::WriteNumber(const QString& name, int value) { m_xml.Attribute(name, value); }
+void DocumentWriter::WriteNumber(QLatin1String name, int value) { m_xml.Attribute(name, value); }
 
 void DocumentWriter::WriteDocument(const QString& conversationID) {
     if (m_publish) {
-        m_xml.StartElement(QStringLiteral("publishDocument"));
+        m_xml.StartElement(QLatin1String("publishDocument"));
     } else {
-        m_xml.StartElement(QStringLiteral("document"));
-        WriteNumber(QStringLiteral("characterIndex"), m_doc.characterIndex);
-        WriteNumber(QStringLiteral("noduleIndex"), m_doc.noduleIndex);
-        WriteNumber(QStringLiteral("alternativeIndex"), m_doc.alternativeIndex);
-        WriteNumber(QStringLiteral("asideIndex"), m_doc.asideIndex);
-        WriteNumber(QStringLiteral("objectiveIndex"), m_doc.objectiveIndex);
+        m_xml.StartElement(QLatin1String("document"));
+        WriteNumber(QLatin1String("characterIndex"), m_doc.characterIndex);
+        WriteNumber(QLatin1String("noduleIndex"), m_doc.noduleIndex);
+        WriteNumber(QLatin1String("alternativeIndex"), m_doc.alternativeIndex);
+        WriteNumber(QLatin1String("asideIndex"), m_doc.asideIndex);
+        WriteNumber(QLatin1String("objectiveIndex"), m_doc.objectiveIndex);
     }
     WriteAgents();
     WriteConversation(conversationID);
@@ -64,38 +66,38 @@ void DocumentWriter::WriteDocument(const QString& conversationID) {
 }
 
 void DocumentWriter::WriteAgents() {
-    m_xml.StartElement(QStringLiteral("agents"));
+    m_xml.StartElement(QLatin1String("agents"));
     for (const Agent& a : m_doc.Agents) {
-        m_xml.StartElement(QStringLiteral("agent"));
-        WriteNumber(QStringLiteral("objectID"), a.objectID);
-        WriteText(QStringLiteral("txtName"), a.txtName);
-        WriteNumber(QStringLiteral("characterID"), a.characterID);
+        m_xml.StartElement(QLatin1String("agent"));
+        WriteNumber(QLatin1String("objectID"), a.objectID);
+        WriteText(QLatin1String("txtName"), a.txtName);
+        WriteNumber(QLatin1String("characterID"), a.characterID);
         m_xml.EndElement();
     }
     m_xml.EndElement();
 }
 
 void DocumentWriter::WriteConversation(const QString& conversationID) {
-    m_xml.StartElement(QStringLiteral("conversation"));
-    m_xml.Attribute(QStringLiteral("conversationName"), XmlSafeText(m_doc.ConversationName));
-    WriteText(QStringLiteral("conversationIntro"), m_doc.ConversationIntro);
-    if (!m_publish) m_xml.Attribute(QStringLiteral("conversationID"), XmlSafeText(conversationID));
+    m_xml.StartElement(QLatin1String("conversation"));
+    m_xml.Attribute(QLatin1String("conversationName"), XmlSafeText(m_doc.ConversationName));
+    WriteText(QLatin1String("conversationIntro"), m_doc.ConversationIntro);
+    if (!m_publish) m_xml.Attribute(QLatin1String("conversationID"), XmlSafeText(conversationID));
     if (m_doc.nodules.Count() + m_doc.alternatives.Count() + m_doc.noduleShorts.Count() > 0)
         WriteNodule(m_doc.nodules.Item(m_doc.RootNodeID));
     m_xml.EndElement();
 }
 
 namespace {
-// One pending piece of output while a comment's subtree is written.
+// One pending piece of output while a comment's subtree is written. It points
+// at its object, so that each object is looked up once at most.
 struct WriteStep {
     enum Kind { OpenNodule, CloseNodule, OpenAlternative, NoduleShortLeaf, AlternativeShortLeaf, Start, End } kind;
-    int id;
-    const char* name;  // for Start
+    const void* object;  // the Nodule, Alternative, NoduleShort or AlternativeShort; for Start its name
 };
 }  // namespace
 
 void DocumentWriter::WriteNodule(const Nodule& comment) {
-    std::vector<WriteStep> steps{{WriteStep::OpenNodule, comment.objectID, nullptr}};
+    std::vector<WriteStep> steps{{WriteStep::OpenNodule, &comment}};
     std::vector<WriteStep> children;
     auto pushReversed = [&]() {
         steps.insert(steps.end(), children.rbegin(), children.rend());
@@ -103,45 +105,46 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
     };
     auto pushTarget = [&](int toNodeID, QChar toNodeType) {
         if (toNodeID == 0) return;
-        if (toNodeType == TypeLetter::Nodule) children.push_back({WriteStep::OpenNodule, toNodeID, nullptr});
-        else if (toNodeType == TypeLetter::NoduleShort) children.push_back({WriteStep::NoduleShortLeaf, toNodeID, nullptr});
+        if (toNodeType == TypeLetter::Nodule)
+            children.push_back({WriteStep::OpenNodule, &m_doc.nodules.Item(toNodeID)});
+        else if (toNodeType == TypeLetter::NoduleShort)
+            children.push_back({WriteStep::NoduleShortLeaf, &m_doc.noduleShorts.Item(toNodeID)});
     };
     while (!steps.empty()) {
         const WriteStep step = steps.back();
         steps.pop_back();
         switch (step.kind) {
         case WriteStep::OpenNodule: {
-            const Nodule& c = m_doc.nodules.Item(step.id);
-            m_xml.StartElement(QStringLiteral("nodule"));
-            WriteNumber(QStringLiteral("agentID"), c.agentID);
-            WriteNumber(QStringLiteral("asideID"), c.asideID);
-            WriteNumber(QStringLiteral("objectID"), c.objectID);
-            WriteText(QStringLiteral("txtText"), c.txtText);
-            WriteText(QStringLiteral("conclusion"), c.conclusion ? kTrue : kFalse);
-            if (!m_publish) WriteText(QStringLiteral("txtName"), c.txtName);
+            const Nodule& c = *static_cast<const Nodule*>(step.object);
+            m_xml.StartElement(QLatin1String("nodule"));
+            WriteNumber(QLatin1String("agentID"), c.agentID);
+            WriteNumber(QLatin1String("asideID"), c.asideID);
+            WriteNumber(QLatin1String("objectID"), c.objectID);
+            WriteText(QLatin1String("txtText"), c.txtText);
+            WriteText(QLatin1String("conclusion"), c.conclusion ? kTrue : kFalse);
+            if (!m_publish) WriteText(QLatin1String("txtName"), c.txtName);
             if (c.childType == TypeLetter::Alternative) {
                 if (!c.alternatives.IsEmpty()) {
-                    children.push_back({WriteStep::Start, 0, "alternatives"});
-                    for (const Alternative& r : c.alternatives)
-                        children.push_back({WriteStep::OpenAlternative, r.objectID, nullptr});
-                    children.push_back({WriteStep::End, 0, nullptr});
+                    children.push_back({WriteStep::Start, "alternatives"});
+                    for (const Alternative& r : c.alternatives) children.push_back({WriteStep::OpenAlternative, &r});
+                    children.push_back({WriteStep::End, nullptr});
                 }
                 if (!c.alternativeShorts.IsEmpty()) {
-                    children.push_back({WriteStep::Start, 0, "alternativesShorts"});
+                    children.push_back({WriteStep::Start, "alternativesShorts"});
                     for (const AlternativeShort& s : c.alternativeShorts)
-                        children.push_back({WriteStep::AlternativeShortLeaf, s.objectID, nullptr});
-                    children.push_back({WriteStep::End, 0, nullptr});
+                        children.push_back({WriteStep::AlternativeShortLeaf, &s});
+                    children.push_back({WriteStep::End, nullptr});
                 }
             } else if (c.childType == TypeLetter::Nodule) {
                 pushTarget(c.toNodeID, c.toNodeType);
             }
-            children.push_back({WriteStep::CloseNodule, c.objectID, nullptr});
+            children.push_back({WriteStep::CloseNodule, &c});
             pushReversed();
             break;
         }
         case WriteStep::CloseNodule: {
             // The tip written here is always this comment's own.
-            const Nodule& c = m_doc.nodules.Item(step.id);
+            const Nodule& c = *static_cast<const Nodule*>(step.object);
             if (c.asideID != 0) {
                 if (c.asideType == TypeLetter::Aside) WriteAside(m_doc.Asides.Item(c.asideID));
                 else WriteAsideShort(m_doc.AsideShorts.Item(c.asideID));
@@ -150,24 +153,24 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
             break;
         }
         case WriteStep::OpenAlternative: {
-            const Alternative& r = m_doc.alternatives.Item(step.id);
-            m_xml.StartElement(QStringLiteral("alternative"));
-            WriteNumber(QStringLiteral("objectID"), r.objectID);
-            WriteText(QStringLiteral("txtText"), r.txtText);
-            if (!m_publish) WriteText(QStringLiteral("txtName"), r.txtName);
+            const Alternative& r = *static_cast<const Alternative*>(step.object);
+            m_xml.StartElement(QLatin1String("alternative"));
+            WriteNumber(QLatin1String("objectID"), r.objectID);
+            WriteText(QLatin1String("txtText"), r.txtText);
+            if (!m_publish) WriteText(QLatin1String("txtName"), r.txtName);
             pushTarget(r.toNodeID, r.toNodeType);
-            children.push_back({WriteStep::End, 0, nullptr});
+            children.push_back({WriteStep::End, nullptr});
             pushReversed();
             break;
         }
         case WriteStep::NoduleShortLeaf:
-            WriteNoduleShort(m_doc.noduleShorts.Item(step.id));
+            WriteNoduleShort(*static_cast<const NoduleShort*>(step.object));
             break;
         case WriteStep::AlternativeShortLeaf:
-            WriteAlternativeShort(m_doc.alternativeShorts.Item(step.id));
+            WriteAlternativeShort(*static_cast<const AlternativeShort*>(step.object));
             break;
         case WriteStep::Start:
-            m_xml.StartElement(QLatin1String(step.name));
+            m_xml.StartElement(QLatin1String(static_cast<const char*>(step.object)));
             break;
         case WriteStep::End:
             m_xml.EndElement();
@@ -178,10 +181,10 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
 
 void DocumentWriter::WriteAlternative(const Alternative& response) {
     // A response is written like a comment's subtree, one level down.
-    m_xml.StartElement(QStringLiteral("alternative"));
-    WriteNumber(QStringLiteral("objectID"), response.objectID);
-    WriteText(QStringLiteral("txtText"), response.txtText);
-    if (!m_publish) WriteText(QStringLiteral("txtName"), response.txtName);
+    m_xml.StartElement(QLatin1String("alternative"));
+    WriteNumber(QLatin1String("objectID"), response.objectID);
+    WriteText(QLatin1String("txtText"), response.txtText);
+    if (!m_publish) WriteText(QLatin1String("txtName"), response.txtName);
     if (response.toNodeID != 0) {
         if (response.toNodeType == TypeLetter::Nodule) WriteNodule(m_doc.nodules.Item(response.toNodeID));
         else if (response.toNodeType == TypeLetter::NoduleShort)
@@ -191,32 +194,32 @@ void DocumentWriter::WriteAlternative(const Alternative& response) {
 }
 
 void DocumentWriter::WriteNoduleShort(const NoduleShort& shortcut) {
-    m_xml.StartElement(QStringLiteral("noduleShort"));
-    WriteNumber(QStringLiteral("noduleID"), shortcut.noduleID);
-    WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
+    m_xml.StartElement(QLatin1String("noduleShort"));
+    WriteNumber(QLatin1String("noduleID"), shortcut.noduleID);
+    WriteNumber(QLatin1String("objectID"), shortcut.objectID);
     m_xml.EndElement();
 }
 
 void DocumentWriter::WriteAlternativeShort(const AlternativeShort& shortcut) {
-    m_xml.StartElement(QStringLiteral("alternativeShort"));
-    WriteNumber(QStringLiteral("alternativeID"), shortcut.alternativeID);
-    WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
+    m_xml.StartElement(QLatin1String("alternativeShort"));
+    WriteNumber(QLatin1String("alternativeID"), shortcut.alternativeID);
+    WriteNumber(QLatin1String("objectID"), shortcut.objectID);
     m_xml.EndElement();
 }
 
 void DocumentWriter::WriteAside(const aside& tip) {
-    m_xml.StartElement(QStringLiteral("aside"));
-    WriteNumber(QStringLiteral("agentID"), tip.agentID);
-    WriteNumber(QStringLiteral("objectID"), tip.objectID);
-    WriteText(QStringLiteral("txtText"), tip.txtText);
-    if (!m_publish) WriteText(QStringLiteral("txtName"), tip.txtName);
+    m_xml.StartElement(QLatin1String("aside"));
+    WriteNumber(QLatin1String("agentID"), tip.agentID);
+    WriteNumber(QLatin1String("objectID"), tip.objectID);
+    WriteText(QLatin1String("txtText"), tip.txtText);
+    if (!m_publish) WriteText(QLatin1String("txtName"), tip.txtName);
     m_xml.EndElement();
 }
 
 void DocumentWriter::WriteAsideShort(const asideShort& shortcut) {
-    m_xml.StartElement(QStringLiteral("asideShort"));
-    WriteNumber(QStringLiteral("asideID"), shortcut.asideID);
-    WriteNumber(QStringLiteral("objectID"), shortcut.objectID);
+    m_xml.StartElement(QLatin1String("asideShort"));
+    WriteNumber(QLatin1String("asideID"), shortcut.asideID);
+    WriteNumber(QLatin1String("objectID"), shortcut.objectID);
     m_xml.EndElement();
 }
 
@@ -253,7 +256,12 @@ private:
 // writers put into it, before anything is written.
 bool DocumentNeedsUtf8(const ConversationDocument& doc, bool publish, const QString& conversationID) {
     TextCodingChooser chooser;
-    auto add = [&chooser](const QString& text) { chooser.Add(XmlSafeText(text)); };
+    auto add = [&chooser](const QString& text) {
+        // Only characters beyond ASCII decide, and XmlSafeText keeps ASCII text as it is.
+        char16_t any = 0;
+        for (const QChar c : text) any |= c.unicode();
+        if (any >= 0x80) chooser.Add(XmlSafeText(text));
+    };
     for (const Agent& a : doc.Agents) add(a.txtName);
     add(doc.ConversationName);
     add(doc.ConversationIntro);

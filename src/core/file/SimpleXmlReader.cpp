@@ -1,5 +1,7 @@
 #include "core/file/SimpleXmlReader.h"
 
+#include "core/file/PlainBlocks.h"
+
 #include <QIODevice>
 
 namespace talvero {
@@ -86,7 +88,17 @@ void ReferenceAt(const char16_t*& p, const char16_t* end, QString& value) {
     }
 }
 
-QString ValueAt(const char16_t*& p, const char16_t* end) {
+// A part of a text that shares the text's characters instead of copying them.
+QString Slice(QString& whole, const char16_t* start, qsizetype length) {
+    QString::DataPointer& data = whole.data_ptr();
+    if (!data.d_ptr()) return QString(reinterpret_cast<const QChar*>(start), length);  // static text
+    data.ref();
+    return QString(QString::DataPointer(data.d_ptr(), const_cast<char16_t*>(start), length));
+}
+
+// A value with references is built anew; one without is a slice of `whole` when
+// given (the text being read), else a copy.
+QString ValueAt(const char16_t*& p, const char16_t* end, QString* whole) {
     if (p == end || (*p != u'"' && *p != u'\'')) GiveUp();
     const char16_t quote = *p++;
     const char16_t* start = p;
@@ -96,7 +108,9 @@ QString ValueAt(const char16_t*& p, const char16_t* end) {
         value.append(reinterpret_cast<const QChar*>(start), upTo - start);
         built = true;
     };
-    while (p != end && *p != quote) {
+    while (true) {
+        p = SkipPlainBlocks(p, end, u'&', u'<', quote);
+        if (p == end || *p == quote) break;
         const char16_t c = *p;
         if (c == u'&') {
             flush(p);
@@ -114,6 +128,7 @@ QString ValueAt(const char16_t*& p, const char16_t* end) {
     }
     if (p == end) GiveUp();
     if (built) flush(p);
+    else if (whole) value = Slice(*whole, start, p - start);
     else value = QString(reinterpret_cast<const QChar*>(start), p - start);
     ++p;  // the closing quote
     return value;
@@ -155,6 +170,10 @@ qsizetype SimpleXmlReader::TagEnd() {
     while (true) {
         const char16_t* data = reinterpret_cast<const char16_t*>(m_buffer.constData());
         for (; i < m_buffer.size(); ++i) {
+            if (quote) {
+                i = SkipPlainBlocks(data + i, data + m_buffer.size(), quote) - data;
+                if (i == m_buffer.size()) break;
+            }
             const char16_t c = data[i];
             if (quote) {
                 if (c == quote) quote = 0;
@@ -174,7 +193,7 @@ qsizetype SimpleXmlReader::TagEnd() {
 
 QString SimpleXmlReader::Interned(QStringView name) {
     for (const QString& known : m_names)
-        if (known == name) return known;
+        if (known.size() == name.size() && known == name) return known;
     m_names.push_back(name.toString());
     return m_names.back();
 }
@@ -233,10 +252,14 @@ void SimpleXmlReader::ParseStartTag(const char16_t* p, const char16_t* end) {
         if (*p != u'=') GiveUp();
         ++p;
         SkipSpacesIn(p, end);
-        const QString value = ValueAt(p, end);
+        // A whole text stays as it is while it is read, so its values may share
+        // it; the pieces of a device are let go as reading goes on.
+        const QString value = ValueAt(p, end, m_device ? nullptr : &m_buffer);
+        // Equal names are one interned text.
+        const QString interned = Interned(name);
         for (const QXmlStreamAttribute& a : std::as_const(m_attributes))
-            if (a.name() == name) GiveUp();
-        m_attributes.append(Interned(name), value);
+            if (a.name().data() == interned.constData()) GiveUp();
+        m_attributes.append(interned, value);
     }
     if (p != end) GiveUp();
     m_open.push_back(m_name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -21,9 +22,17 @@ public:
     // As UTF-8 into the device, in pieces; Finish() writes the last piece.
     explicit XmlTextWriter(QIODevice& device);
 
+    // Element and attribute names are plain ASCII. A Latin-1 element name is
+    // kept until the element ends, so it must be a literal.
     void StartElement(const QString& name);
-    void Attribute(const QString& name, const QString& value);
-    void Attribute(const QString& name, int value);
+    void StartElement(QLatin1String name);
+    void Attribute(QLatin1String name, QStringView value);
+    void Attribute(const QString& name, QStringView value) { Attribute(QLatin1String(name.toLatin1()), value); }
+    void Attribute(QLatin1String name, int value);
+    void Attribute(const QString& name, int value) { Attribute(QLatin1String(name.toLatin1()), value); }
+    // A free text as Attribute(name, XmlSafeText(EscapeText(text))) writes it,
+    // without the intermediate texts.
+    void EscapedTextAttribute(QLatin1String name, QStringView text);
     void EndElement();
     // Writes what is still held to the device (nothing for a string).
     void Finish();
@@ -31,14 +40,23 @@ public:
     bool HasError() const { return m_error; }
 
 private:
+    // An open element's name: a literal (latin) or a string of the caller's.
+    struct OpenElement {
+        QLatin1String latin;
+        QString text;
+    };
+
     void CloseStartTag();
-    void Append(QLatin1String text) { m_text->append(text); }
+    // Room for at least `extra` more characters; returns where they go. Commit
+    // gives the end of what was written there.
+    char16_t* Claim(qsizetype extra);
+    void Commit(const char16_t* end);
     void FlushWhenLarge();
 
     QString m_own;
     QString* m_text;
     QIODevice* m_device = nullptr;
-    std::vector<QString> m_open;
+    std::vector<OpenElement> m_open;
     bool m_inStartTag = false;
     bool m_error = false;
 };

@@ -224,7 +224,9 @@ constexpr qsizetype EncodedLength(qsizetype n)
     return n / 3 * 4 + (n % 3 != 0 ? n % 3 + 1 : 0);
 }
 
-void EncodeBase64Into(const unsigned char* src, qsizetype n, char* dst)
+// Into ASCII bytes or straight into UTF-16 characters.
+template <class Char>
+void EncodeBase64Into(const unsigned char* src, qsizetype n, Char* dst)
 {
     const char* a = kDocumentAlphabet;
     const qsizetype full = n / 3 * 3;
@@ -262,6 +264,51 @@ inline unsigned char* DecodeGroup(int a, int b, int c, int d, unsigned char* dst
     if (d >= 0)
         *dst++ = static_cast<unsigned char>(c * 64 + d);
     return dst;
+}
+
+// The digit value of an alphabet character, -1 for any other.
+inline int DigitOf(unsigned char c)
+{
+    return kDigitOf[c];
+}
+
+inline int DigitOf(char16_t c)
+{
+    return c < 256 ? kDigitOf[c] : -1;
+}
+
+template <class Char>
+QByteArray DecodeBase64From(const Char* src, qsizetype length)
+{
+    QByteArray out((length + 3) / 4 * 3, Qt::Uninitialized);
+    auto* const begin = reinterpret_cast<unsigned char*>(out.data());
+    unsigned char* dst = begin;
+
+    const qsizetype full = length / 4 * 4;
+    qsizetype p = 0;
+    for (; p < full; p += 4) {
+        const int a = DigitOf(src[p]);
+        const int b = DigitOf(src[p + 1]);
+        const int c = DigitOf(src[p + 2]);
+        const int d = DigitOf(src[p + 3]);
+        if ((a | b | c | d) >= 0) {
+            dst[0] = static_cast<unsigned char>((a << 2) | (b >> 4));
+            dst[1] = static_cast<unsigned char>(((b & 15) << 4) | (c >> 2));
+            dst[2] = static_cast<unsigned char>(((c & 3) << 6) | d);
+            dst += 3;
+        } else {
+            dst = DecodeGroup(a, b, c, d, dst);
+        }
+    }
+    if (p < length) {
+        const qsizetype rest = length - p;
+        const int a = DigitOf(src[p]);
+        const int b = rest > 1 ? DigitOf(src[p + 1]) : -1;
+        const int c = rest > 2 ? DigitOf(src[p + 2]) : -1;
+        dst = DecodeGroup(a, b, c, -1, dst);
+    }
+    out.truncate(dst - begin);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -312,6 +359,16 @@ constexpr std::array<std::uint8_t, 128> MakeEscapeGrowth()
     return table;
 }
 constexpr std::array<std::uint8_t, 128> kEscapeGrowth = MakeEscapeGrowth();
+
+// So a scrambled text is its own EscapeText, and clipboard text need not be escaped.
+constexpr bool EscapeTextKeepsTheAlphabet()
+{
+    for (int i = 0; i < 64; ++i)
+        if (kEscapeGrowth[static_cast<unsigned char>(kDocumentAlphabet[i])] != 0)
+            return false;
+    return true;
+}
+static_assert(EscapeTextKeepsTheAlphabet(), "EscapeText changes no alphabet character");
 
 // The replacement UnescapeText makes at s[0] (s[0] is '&' or 'z'): returns the
 // number of characters consumed, 0 when nothing is replaced there, and writes
@@ -542,6 +599,23 @@ QString encryptBase64(const QString& text)
     return QString::fromLatin1(EncodeBase64Bytes(EncodeTextBytes(text)));
 }
 
+QString PrefixedEncryptBase64(QStringView prefix, const QString& text)
+{
+    const QByteArray bytes = EncodeTextBytes(text);
+    QString out(prefix.size() + EncodedLength(bytes.size()), Qt::Uninitialized);
+    char16_t* dst = Utf16(out);
+    std::memcpy(dst, prefix.utf16(), size_t(prefix.size()) * sizeof(char16_t));
+    EncodeBase64Into(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), dst + prefix.size());
+    return out;
+}
+
+QString DecryptBase64Text(QStringView body)
+{
+    if (body.isEmpty())
+        return DecodeTextBytes(QByteArray());
+    return DecodeTextBytes(DecodeBase64From(body.utf16(), body.size()));
+}
+
 QString decryptBase64(const QString& text, bool fileFlag)
 {
     QStringView body(text);
@@ -550,9 +624,7 @@ QString decryptBase64(const QString& text, bool fileFlag)
             Fail(ErrorNumber::BadValue, QStringLiteral("The document text is too short."));
         body = body.mid(8, text.size() - 16);
     }
-    // Characters beyond Latin-1 become '?', which is not an alphabet character.
-    const QByteArray latin = body.toLatin1();
-    return DecodeTextBytes(DecodeBase64Bytes(latin.constData(), latin.size()));
+    return DecryptBase64Text(body);
 }
 
 // ---------------------------------------------------------------------------
@@ -804,37 +876,7 @@ QByteArray DecodeBase64Bytes(const char* data, qsizetype length)
 {
     if (data == nullptr || length <= 0)
         return QByteArray();
-    const auto* src = reinterpret_cast<const unsigned char*>(data);
-
-    QByteArray out((length + 3) / 4 * 3, Qt::Uninitialized);
-    auto* const begin = reinterpret_cast<unsigned char*>(out.data());
-    unsigned char* dst = begin;
-
-    const qsizetype full = length / 4 * 4;
-    qsizetype p = 0;
-    for (; p < full; p += 4) {
-        const int a = kDigitOf[src[p]];
-        const int b = kDigitOf[src[p + 1]];
-        const int c = kDigitOf[src[p + 2]];
-        const int d = kDigitOf[src[p + 3]];
-        if ((a | b | c | d) >= 0) {
-            dst[0] = static_cast<unsigned char>((a << 2) | (b >> 4));
-            dst[1] = static_cast<unsigned char>(((b & 15) << 4) | (c >> 2));
-            dst[2] = static_cast<unsigned char>(((c & 3) << 6) | d);
-            dst += 3;
-        } else {
-            dst = DecodeGroup(a, b, c, d, dst);
-        }
-    }
-    if (p < length) {
-        const qsizetype rest = length - p;
-        const int a = kDigitOf[src[p]];
-        const int b = rest > 1 ? kDigitOf[src[p + 1]] : -1;
-        const int c = rest > 2 ? kDigitOf[src[p + 2]] : -1;
-        dst = DecodeGroup(a, b, c, -1, dst);
-    }
-    out.truncate(dst - begin);
-    return out;
+    return DecodeBase64From(reinterpret_cast<const unsigned char*>(data), length);
 }
 
 QByteArray WrapDocumentBody(const QString& xmlText)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringView>
 
 namespace talvero {
 
@@ -36,6 +37,13 @@ QString encryptBase64(const QString& text);
 // first and last eight characters are dropped unexamined; a text shorter than
 // 16 characters then fails with ErrorNumber::BadValue.
 QString decryptBase64(const QString& text, bool fileFlag);
+
+// prefix + encryptBase64(text), built in one piece. A scrambled text holds no
+// character that EscapeText changes.
+QString PrefixedEncryptBase64(QStringView prefix, const QString& text);
+// decryptBase64(body.toString(), false), read straight from the characters
+// (any character outside the alphabet counts as -1).
+QString DecryptBase64Text(QStringView body);
 
 // Byte form of a text: one Windows-1252 byte per character when every character
 // is representable in Windows-1252 (the five bytes that code page leaves

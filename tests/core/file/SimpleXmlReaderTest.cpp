@@ -97,6 +97,42 @@ TEST(SimpleXmlReader, AgreesWithTheFullReaderOrGivesUp) {
     for (const Case& c : cases) ExpectAgreement(QString::fromUtf8(c.xml), c.quick);
 }
 
+// Long values are passed over several characters at a time: what matters in a
+// short value matters at every place of a long one, in either kind of quotes.
+TEST(SimpleXmlReader, LongValuesAreReadAsShortOnes) {
+    struct Case {
+        QString inserted;
+        bool quick;
+    };
+    const Case cases[] = {
+        {QStringLiteral("&amp;"), true},
+        {QStringLiteral("&#10;"), true},
+        {QStringLiteral(">"), true},
+        {QStringLiteral("\u00E9\u4E2D"), true},
+        {QString(QChar(0xD83D)) + QChar(0xDE00), true},
+        {QStringLiteral("<"), false},
+        {QStringLiteral("\n"), false},
+        {QStringLiteral("\t"), false},
+        {QStringLiteral("\x01"), false},
+        {QStringLiteral("&"), false},
+        {QString(QChar(0xDC00)), false},
+        {QString(QChar(0xD800)) + QLatin1Char('x'), false},
+        {QString(QChar(0xFFFE)), false},
+    };
+    const QString plain = QStringLiteral("A plain value of some length, 42 words");
+    for (const Case& c : cases) {
+        for (int at = 0; at < 20; ++at) {
+            const QString value = plain.left(at) + c.inserted + plain.mid(at);
+            ExpectAgreement(QStringLiteral("<a v=\"") + value + QStringLiteral("\" w='x'/>"), c.quick);
+            ExpectAgreement(QStringLiteral("<a w=\"x\" v='") + value + QStringLiteral("'/>"), c.quick);
+        }
+    }
+    // The other kind of quote inside a value, and a value that never ends.
+    ExpectAgreement(QStringLiteral("<a v='") + plain + QStringLiteral("\"") + plain + QStringLiteral("'/>"), true);
+    ExpectAgreement(QStringLiteral("<a v=\"") + plain + QStringLiteral("'") + plain + QStringLiteral("\"/>"), true);
+    ExpectAgreement(QStringLiteral("<a v=\"") + plain + plain + QStringLiteral("/>"), false);
+}
+
 // Whatever text an author typed, as the program writes it into an attribute,
 // reads the same both ways.
 TEST(SimpleXmlReader, ReadsEveryAttributeTheWriterWrites) {

@@ -151,6 +151,7 @@ TEST(TextEncodingTest, EncryptedLengthAndCharacters)
         for (QChar ch : output)
             EXPECT_NE(std::strchr(kDocumentAlphabet, ch.toLatin1()), nullptr) << "character " << ch.unicode();
         EXPECT_EQ(decryptBase64(output, false), input);
+        EXPECT_EQ(PrefixedEncryptBase64(u"CVD2", input), "CVD2" + output);
     }
 }
 
