@@ -82,6 +82,12 @@ public:
         auto it = m_index.find(id);
         return it == m_index.end() ? nullptr : m_slots[it->second].object.get();
     }
+    // The member's pointer as held, or nullptr: one look-up where Contains and
+    // ItemPtr would take two.
+    const Ptr* FindPtr(int id) const {
+        auto it = m_index.find(id);
+        return it == m_index.end() ? nullptr : &m_slots[it->second].object;
+    }
     bool Contains(int id) const { return m_index.count(id) != 0; }
     int Count() const { return static_cast<int>(m_index.size()); }
     bool IsEmpty() const { return m_index.empty(); }

@@ -114,7 +114,8 @@ EditHistory::~EditHistory() { SetJournals(nullptr); }
 
 std::shared_ptr<void> EditHistory::Lookup(QChar letter, int id) const {
     auto find = [id](const auto& members) -> std::shared_ptr<void> {
-        return members.Contains(id) ? members.ItemPtr(id) : nullptr;
+        const auto* held = members.FindPtr(id);
+        return held ? *held : nullptr;
     };
     switch (letter.unicode()) {
     case u'A': return find(m_doc.Agents);
@@ -139,8 +140,17 @@ QChar EditHistory::LetterOf(const MemberOrder& c) const {
 }
 
 bool EditHistory::InDocument(QChar letter, const void* object) const {
-    const std::shared_ptr<void> held = Lookup(letter, IdOf(letter, object));
-    return held.get() == object;
+    const int id = IdOf(letter, object);
+    switch (letter.unicode()) {
+    case u'A': return m_doc.Agents.Find(id) == object;
+    case u'N': return m_doc.nodules.Find(id) == object;
+    case u'L': return m_doc.alternatives.Find(id) == object;
+    case u'O': return m_doc.noduleShorts.Find(id) == object;
+    case u'T': return m_doc.alternativeShorts.Find(id) == object;
+    case u'S': return m_doc.Asides.Find(id) == object;
+    case u'I': return m_doc.AsideShorts.Find(id) == object;
+    default: return false;
+    }
 }
 
 ObjectFields EditHistory::FieldsOf(QChar letter, const void* object) const {
@@ -290,7 +300,7 @@ void EditHistory::Begin(const QString& label, const QString& coalesceKey, std::i
     // Nothing has changed since the last reset: the copy taken now is the start.
     if (m_shadowPending) RebuildShadow();
     m_touched.clear();
-    m_added.clear();
+    EndBranch();
     m_changed = false;
     m_broken = false;
     m_implicit = false;
@@ -346,7 +356,7 @@ void EditHistory::EndCoalescing() {
 }
 
 void EditHistory::TouchObject(QChar letter, const std::shared_ptr<void>& object) {
-    if (object) m_touched.emplace(object.get(), std::make_pair(letter, object));
+    if (object) m_touched.try_emplace(object.get(), Touched{letter, false, object});
 }
 
 void EditHistory::Touch(QChar letter, int id) {
@@ -362,23 +372,48 @@ void EditHistory::TouchKey(const QString& key) {
     TouchObject(letter, Lookup(letter, GetIDFromKey(key)));
 }
 
+EditHistory::Entry* EditHistory::GrowingBranch(const QString& parentKey) {
+    if (m_branch < 0) return nullptr;
+    // Nodes mostly come in tree order: the parent is on the path down to the
+    // node added last. One added elsewhere starts a branch of its own.
+    while (!m_branchPath.empty() && m_branchPath.back() != parentKey) m_branchPath.pop_back();
+    if (m_branchPath.empty()) return nullptr;
+    return &m_open.entries[size_t(m_branch)];
+}
+
+void EditHistory::EndBranch() {
+    m_branch = -1;
+    m_branchPath.clear();
+}
+
+// A node below the branch being added joins its entry. Its parent was added by
+// the step, so the parent's fields need no journal; a node put at a chosen
+// place (an index) starts a new entry, since the branch only replays appends.
 void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const QString& text, const QString& image,
                             int index) {
     EnsureOpen(QStringLiteral("Add"), key);
     if (!Recording()) return;
+    TouchKey(key);
+    if (Entry* branch = index < 0 ? GrowingBranch(parentKey) : nullptr) {
+        branch->branch.push_back({key, text, image, 0, parentKey});
+        m_branchPath.push_back(key);
+        return;
+    }
     Entry e{Entry::TreeAdd};
     e.key = key;
     e.parent = parentKey;
     e.index = index >= 0 ? index : m_tree.ChildCount(parentKey) - 1;
-    e.branch.push_back({key, text, image, 0});
-    TouchKey(key);
+    e.branch.push_back({key, text, image, 0, parentKey});
     TouchKey(e.parent);
     m_open.entries.push_back(std::move(e));
+    m_branch = long(m_open.entries.size()) - 1;
+    m_branchPath.assign(1, key);
 }
 
 void EditHistory::TreeRemoving(const QString& key) {
     EnsureOpen(QStringLiteral("Delete"), key);
     if (!Recording()) return;
+    EndBranch();
     Entry e{Entry::TreeRemove};
     e.key = key;
     e.parent = m_tree.ParentKey(key);
@@ -388,7 +423,7 @@ void EditHistory::TreeRemoving(const QString& key) {
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();
-        e.branch.push_back({node, m_tree.Text(node), m_tree.Image(node), depth});
+        e.branch.push_back({node, m_tree.Text(node), m_tree.Image(node), depth, QString()});
         TouchKey(node);
         const QStringList children = m_tree.ChildKeys(node);
         for (auto it = children.crbegin(); it != children.crend(); ++it) pending.push_back({*it, depth + 1});
@@ -426,6 +461,7 @@ void EditHistory::TreeImageChanging(const QString& key, const QString& image) {
 void EditHistory::TreeMoving(const QString& key) {
     EnsureOpen(QStringLiteral("Move"), key);
     if (!Recording()) return;
+    EndBranch();
     m_movingParent = m_tree.ParentKey(key);
     m_movingIndex = m_tree.ChildIndex(key);
     TouchKey(key);
@@ -449,27 +485,33 @@ void EditHistory::TreeCleared() {
     if (!m_replaying && m_depth == 0) m_shadowPending = false;
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!m_replaying) m_broken = true;
+    EndBranch();
 }
 
 void EditHistory::MemberAdded(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) {
     if (m_replaying) return;
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!Recording()) return;
-    Entry e{Entry::MemberAdd};
-    e.collection = &collection;
-    e.object = object;
-    e.stamp = stamp;
-    m_open.entries.push_back(std::move(e));
+    if (m_branch >= 0) {
+        // Only additions since the branch began: the members go with it.
+        m_open.entries[size_t(m_branch)].members.push_back({&collection, object, stamp});
+    } else {
+        Entry e{Entry::MemberAdd};
+        e.collection = &collection;
+        e.object = object;
+        e.stamp = stamp;
+        m_open.entries.push_back(std::move(e));
+    }
     const QChar letter = LetterOf(collection);
     if (letter == kCharacter) m_open.characters = true;
-    TouchObject(letter, object);
-    m_added.insert(object.get());
+    m_touched.try_emplace(object.get(), Touched{letter, false, object}).first->second.added = true;
 }
 
 void EditHistory::MemberRemoved(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) {
     if (m_replaying) return;
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!Recording()) return;
+    EndBranch();
     Entry e{Entry::MemberRemove};
     e.collection = &collection;
     e.object = object;
@@ -496,7 +538,7 @@ void EditHistory::CloseStep() {
         m_redo.clear();
         m_bytes = 0;
         m_touched.clear();
-        m_added.clear();
+        EndBranch();
         ForgetShadow();
         m_state = m_changed ? m_open.stateAfter : m_open.stateBefore;
         m_open = Step();
@@ -510,11 +552,13 @@ void EditHistory::CloseStep() {
         ObjectFields fields;
     };
     std::vector<Kept> kept;
+    kept.reserve(m_touched.size());
+    size_t keptPerKind[7] = {};
     for (const auto& [raw, touched] : m_touched) {
-        const QChar letter = touched.first;
+        const QChar letter = touched.letter;
         const bool present = InDocument(letter, raw);
         if (!present) gone.push_back({letter, raw});
-        const bool added = m_added.count(raw) != 0;
+        const bool added = touched.added;
         if (added && !present) continue;
         ObjectFields after = FieldsOf(letter, raw);
         FieldChange* merged = nullptr;
@@ -529,9 +573,12 @@ void EditHistory::CloseStep() {
             const auto& shadow = Shadow(letter);
             const auto it = shadow.find(IdOf(letter, raw));
             if (it != shadow.end()) before = it->second;
-            if (!Same(before, after)) m_open.fields.push_back({letter, touched.second, std::move(before), after});
+            if (!Same(before, after)) m_open.fields.push_back({letter, touched.object, std::move(before), after});
         }
-        if (present) kept.push_back({letter, raw, std::move(after)});
+        if (present) {
+            kept.push_back({letter, raw, std::move(after)});
+            ++keptPerKind[KindIndex(letter)];
+        }
     }
     // Typing back what was there leaves nothing to undo.
     for (size_t i = m_open.fields.size(); i-- > 0;)
@@ -539,9 +586,15 @@ void EditHistory::CloseStep() {
     for (const FieldChange& f : m_open.fields)
         if (f.letter == kCharacter) m_open.characters = true;
     for (const auto& [letter, raw] : gone) Shadow(letter).erase(IdOf(letter, raw));
-    for (Kept& k : kept) Shadow(k.letter)[IdOf(k.letter, k.object)] = std::move(k.fields);
+    // Room for the kept ones in one growth (reserve could also shrink the table).
+    for (int kind = 0; kind < 7; ++kind) {
+        auto& shadow = m_shadow[kind];
+        const size_t wanted = shadow.size() + keptPerKind[kind];
+        if (float(wanted) > float(shadow.bucket_count()) * shadow.max_load_factor()) shadow.reserve(wanted);
+    }
+    for (Kept& k : kept) Shadow(k.letter).insert_or_assign(IdOf(k.letter, k.object), std::move(k.fields));
     m_touched.clear();
-    m_added.clear();
+    EndBranch();
 
     m_open.valuesAfter = Values();
     m_open.selectedAfter = m_tree.SelectedKey();
@@ -564,6 +617,7 @@ std::size_t EditHistory::Estimate(const Step& step) {
         bytes += sizeof(Entry) + size_t(e.key.size() + e.before.size() + e.after.size()) * 2;
         for (const TreeNodeCopy& n : e.branch)
             bytes += sizeof(TreeNodeCopy) + size_t(n.key.size() + n.text.size() + n.image.size()) * 2;
+        bytes += e.members.size() * sizeof(MemberCopy);
         if (e.kind == Entry::MemberRemove) bytes += sizeof(Nodule);  // the object kept alive
     }
     bytes += step.fields.size() * (sizeof(FieldChange) + 2 * sizeof(ObjectFields) + 128);
@@ -610,7 +664,7 @@ void EditHistory::Reset() {
     m_broken = false;
     m_changed = false;
     m_touched.clear();
-    m_added.clear();
+    EndBranch();
     m_open = Step();
     ForgetShadow();
 }
@@ -645,8 +699,10 @@ void EditHistory::ApplyFields(const Step& step, bool after) {
 void EditHistory::RefreshShadow(const Step& step) {
     std::vector<std::pair<QChar, const void*>> objects;
     for (const FieldChange& f : step.fields) objects.push_back({f.letter, f.object.get()});
-    for (const Entry& e : step.entries)
+    for (const Entry& e : step.entries) {
         if (e.collection) objects.push_back({LetterOf(*e.collection), e.object.get()});
+        for (const MemberCopy& m : e.members) objects.push_back({LetterOf(*m.collection), m.object.get()});
+    }
     for (const auto& [letter, raw] : objects)
         if (!InDocument(letter, raw)) Shadow(letter).erase(IdOf(letter, raw));
     for (const auto& [letter, raw] : objects)
@@ -664,7 +720,10 @@ EditHistory::Replayed EditHistory::Undo() {
         for (auto it = step.entries.rbegin(); it != step.entries.rend(); ++it) {
             const Entry& e = *it;
             switch (e.kind) {
-            case Entry::TreeAdd: m_tree.Remove(e.key); break;
+            case Entry::TreeAdd:
+                for (auto m = e.members.rbegin(); m != e.members.rend(); ++m) m->collection->RemoveMember(m->object);
+                m_tree.Remove(e.key);
+                break;
             case Entry::TreeRemove: {
                 std::vector<QString> path;
                 for (const TreeNodeCopy& n : e.branch) {
@@ -706,8 +765,13 @@ EditHistory::Replayed EditHistory::Redo() {
         for (const Entry& e : step.entries) {
             switch (e.kind) {
             case Entry::TreeAdd: {
-                const TreeNodeCopy& n = e.branch.front();
-                m_tree.Insert(e.parent, e.index, n.key, n.text, n.image);
+                const TreeNodeCopy& top = e.branch.front();
+                m_tree.Insert(e.parent, e.index, top.key, top.text, top.image);
+                for (size_t i = 1; i < e.branch.size(); ++i) {
+                    const TreeNodeCopy& n = e.branch[i];
+                    m_tree.Add(n.parent, n.key, n.text, n.image);
+                }
+                for (const MemberCopy& m : e.members) m.collection->RestoreMember(m.object, m.stamp);
                 break;
             }
             case Entry::TreeRemove: m_tree.Remove(e.key); break;

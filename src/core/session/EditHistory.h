@@ -9,7 +9,6 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -43,6 +42,11 @@ struct DocumentValues {
 // fields it changed whatever order the changes came in. Undo replays the journal
 // backwards and puts the fields back; redo replays it forwards. Both cost what
 // the step cost, never the size of the document.
+//
+// A branch added node after node (a paste) is journalled as one entry while
+// nothing else reshapes the tree or leaves a collection: its nodes and the
+// members added with them. Undo takes the branch away whole and redo puts it
+// back whole, as replaying node after node would.
 //
 // Memory is bounded: at most kMaxSteps steps and about kMaxBytes of recorded
 // changes; the oldest steps go first (the latest step is always kept).
@@ -123,6 +127,12 @@ private:
     struct TreeNodeCopy {
         QString key, text, image;
         int depth = 0;
+        QString parent;  // TreeAdd: the node's parent (nodes after the first are added last below it)
+    };
+    struct MemberCopy {
+        MemberOrder* collection;
+        std::shared_ptr<void> object;
+        std::uint64_t stamp;
     };
     struct Entry {
         enum Kind { TreeAdd, TreeRemove, TreeText, TreeImage, TreeMove, MemberAdd, MemberRemove } kind;
@@ -131,7 +141,8 @@ private:
         QString parent, oldParent;  // TreeMove: new and old parent
         int index = 0, oldIndex = 0;
         QString before, after;              // TreeText, TreeImage
-        std::vector<TreeNodeCopy> branch;   // TreeAdd: the node; TreeRemove: the branch in tree order
+        std::vector<TreeNodeCopy> branch;   // TreeAdd: the branch in the order added; TreeRemove: in tree order
+        std::vector<MemberCopy> members;    // TreeAdd: the members added with the branch, in order
         MemberOrder* collection = nullptr;  // MemberAdd, MemberRemove
         std::shared_ptr<void> object;
         std::uint64_t stamp = 0;
@@ -140,6 +151,12 @@ private:
         QChar letter;
         std::shared_ptr<void> object;
         ObjectFields before, after;
+    };
+    // What the step's object journal holds of one object.
+    struct Touched {
+        QChar letter;
+        bool added = false;  // the step added it to the document
+        std::shared_ptr<void> object;
     };
     struct Step {
         QString label, coalesceKey;
@@ -165,6 +182,10 @@ private:
     std::shared_ptr<void> Lookup(QChar letter, int id) const;
     QChar LetterOf(const MemberOrder& collection) const;
     bool InDocument(QChar letter, const void* object) const;
+    // The entry of the branch being added, when the node goes below it; null otherwise.
+    Entry* GrowingBranch(const QString& parentKey);
+    // Something reshaped the tree or left a collection: the next node starts a new entry.
+    void EndBranch();
     ObjectFields FieldsOf(QChar letter, const void* object) const;
     void Assign(QChar letter, void* object, const ObjectFields& fields);
     std::unordered_map<int, ObjectFields>& Shadow(QChar letter);
@@ -191,8 +212,11 @@ private:
     bool m_changed = false;
     bool m_broken = false;     // the tree was emptied during the step
     bool m_replaying = false;
-    std::unordered_map<const void*, std::pair<QChar, std::shared_ptr<void>>> m_touched;
-    std::unordered_set<const void*> m_added;
+    std::unordered_map<const void*, Touched> m_touched;
+    // The branch being added: its entry in the open step (-1: none) and the keys
+    // from its top down to the node added last.
+    long m_branch = -1;
+    std::vector<QString> m_branchPath;
     QString m_movingParent;
     int m_movingIndex = 0;
 
