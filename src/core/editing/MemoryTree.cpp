@@ -49,22 +49,37 @@ void MemoryTree::Unlink(Node* child) {
     child->parent = child->prev = child->next = nullptr;
 }
 
+MemoryTree::Node* MemoryTree::ParentFor(const QString& parentKey) const {
+    if (parentKey.isEmpty()) return &const_cast<Node&>(m_root);
+    // A branch is mostly added in tree order: its nodes go below the node added
+    // last or below the same parent as it.
+    if (m_lastAdded) {
+        if (m_lastAdded->key == parentKey) return m_lastAdded;
+        if (m_lastAdded->parent != &m_root && m_lastAdded->parent->key == parentKey) return m_lastAdded->parent;
+    }
+    return Lookup(parentKey);
+}
+
 void MemoryTree::Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) {
-    Node* parent = parentKey.isEmpty() ? &m_root : Lookup(parentKey);
-    if (m_nodes.contains(key))
+    Node* parent = ParentFor(parentKey);
+    // One look-up finds the key's place, taken or not.
+    const qsizetype before = m_nodes.size();
+    Node*& slot = m_nodes[key];
+    if (m_nodes.size() == before)
         Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
     auto* n = new Node;
     n->key = key;
     n->text = text;
     n->image = image;
     Link(parent, n);
-    m_nodes.insert(key, n);
+    slot = n;
+    m_lastAdded = n;
 }
 
 void MemoryTree::Insert(const QString& parentKey, int index, const QString& key, const QString& text,
                         const QString& image) {
     Add(parentKey, key, text, image);
-    Node* n = m_nodes.value(key);
+    Node* n = m_lastAdded;
     Node* parent = n->parent;
     Unlink(n);
     LinkAt(parent, n, index);
@@ -101,11 +116,13 @@ void MemoryTree::DeleteSubtree(Node* top) {
 
 void MemoryTree::Remove(const QString& key) {
     Node* n = Lookup(key);
+    m_lastAdded = nullptr;
     Unlink(n);
     DeleteSubtree(n);
 }
 
 void MemoryTree::Clear() {
+    m_lastAdded = nullptr;
     for (Node* n : std::as_const(m_nodes)) delete n;
     m_nodes.clear();
     m_root.firstChild = m_root.lastChild = nullptr;

@@ -73,6 +73,8 @@ private:
     };
 
     Node* Lookup(const QString& key) const;
+    // The node below which a node is added (the root for an empty key).
+    Node* ParentFor(const QString& parentKey) const;
     void Link(Node* parent, Node* child);
     // Links the child at this place among the parent's children (past the end: last).
     void LinkAt(Node* parent, Node* child, int index);
@@ -83,6 +85,7 @@ private:
 
     Node m_root;  // holds the top-level nodes
     QHash<QString, Node*> m_nodes;
+    Node* m_lastAdded = nullptr;  // cleared whenever a node goes
     QString m_selected;
     QString m_dropHighlight;
 };
