@@ -376,9 +376,9 @@ EditHistory::Entry* EditHistory::GrowingBranch(const QString& parentKey) {
     if (m_branch < 0) return nullptr;
     // Nodes mostly come in tree order: the parent is on the path down to the
     // node added last. One added elsewhere starts a branch of its own.
-    while (!m_branchPath.empty() && m_branchPath.back() != parentKey) m_branchPath.pop_back();
-    if (m_branchPath.empty()) return nullptr;
-    return &m_open.entries[size_t(m_branch)];
+    Entry& entry = m_open.entries[size_t(m_branch)];
+    while (!m_branchPath.empty() && entry.branch[m_branchPath.back()].key != parentKey) m_branchPath.pop_back();
+    return m_branchPath.empty() ? nullptr : &entry;
 }
 
 void EditHistory::EndBranch() {
@@ -395,8 +395,8 @@ void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const 
     if (!Recording()) return;
     TouchKey(key);
     if (Entry* branch = index < 0 ? GrowingBranch(parentKey) : nullptr) {
+        m_branchPath.push_back(branch->branch.size());
         branch->branch.push_back({key, text, image, 0, parentKey});
-        m_branchPath.push_back(key);
         return;
     }
     Entry e{Entry::TreeAdd};
@@ -407,7 +407,7 @@ void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const 
     TouchKey(e.parent);
     m_open.entries.push_back(std::move(e));
     m_branch = long(m_open.entries.size()) - 1;
-    m_branchPath.assign(1, key);
+    m_branchPath.assign(1, 0);
 }
 
 void EditHistory::TreeRemoving(const QString& key) {

@@ -213,10 +213,10 @@ private:
     bool m_broken = false;     // the tree was emptied during the step
     bool m_replaying = false;
     std::unordered_map<const void*, Touched> m_touched;
-    // The branch being added: its entry in the open step (-1: none) and the keys
-    // from its top down to the node added last.
+    // The branch being added: its entry in the open step (-1: none) and the
+    // places in it of the nodes from its top down to the node added last.
     long m_branch = -1;
-    std::vector<QString> m_branchPath;
+    std::vector<size_t> m_branchPath;
     QString m_movingParent;
     int m_movingIndex = 0;
 
