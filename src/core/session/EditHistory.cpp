@@ -2,6 +2,8 @@
 
 #include "core/model/Keys.h"
 
+#include <algorithm>
+
 namespace talvero {
 
 namespace {
@@ -300,6 +302,7 @@ void EditHistory::Begin(const QString& label, const QString& coalesceKey, std::i
     // Nothing has changed since the last reset: the copy taken now is the start.
     if (m_shadowPending) RebuildShadow();
     m_touched.clear();
+    m_addedObjects.clear();
     EndBranch();
     m_changed = false;
     m_broken = false;
@@ -356,7 +359,7 @@ void EditHistory::EndCoalescing() {
 }
 
 void EditHistory::TouchObject(QChar letter, const std::shared_ptr<void>& object) {
-    if (object) m_touched.try_emplace(object.get(), Touched{letter, false, object});
+    if (object) m_touched.try_emplace(object.get(), Touched{letter, object});
 }
 
 void EditHistory::Touch(QChar letter, int id) {
@@ -504,7 +507,7 @@ void EditHistory::MemberAdded(MemberOrder& collection, const std::shared_ptr<voi
     }
     const QChar letter = LetterOf(collection);
     if (letter == kCharacter) m_open.characters = true;
-    m_touched.try_emplace(object.get(), Touched{letter, false, object}).first->second.added = true;
+    m_addedObjects.push_back({letter, object.get()});
 }
 
 void EditHistory::MemberRemoved(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) {
@@ -538,6 +541,7 @@ void EditHistory::CloseStep() {
         m_redo.clear();
         m_bytes = 0;
         m_touched.clear();
+        m_addedObjects.clear();
         EndBranch();
         ForgetShadow();
         m_state = m_changed ? m_open.stateAfter : m_open.stateBefore;
@@ -552,14 +556,21 @@ void EditHistory::CloseStep() {
         ObjectFields fields;
     };
     std::vector<Kept> kept;
-    kept.reserve(m_touched.size());
+    kept.reserve(m_touched.size() + m_addedObjects.size());
     size_t keptPerKind[7] = {};
-    for (const auto& [raw, touched] : m_touched) {
-        const QChar letter = touched.letter;
+    // Sorted, the objects the step added answer whether a touched one is among them.
+    std::sort(m_addedObjects.begin(), m_addedObjects.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    m_addedObjects.erase(std::unique(m_addedObjects.begin(), m_addedObjects.end()), m_addedObjects.end());
+    auto wasAdded = [this](const void* raw) {
+        const auto at = std::lower_bound(m_addedObjects.begin(), m_addedObjects.end(), raw,
+                                         [](const auto& a, const void* b) { return a.second < b; });
+        return at != m_addedObjects.end() && at->second == raw;
+    };
+    auto settle = [&](QChar letter, const void* raw, bool added, const std::shared_ptr<void>* object) {
         const bool present = InDocument(letter, raw);
         if (!present) gone.push_back({letter, raw});
-        const bool added = touched.added;
-        if (added && !present) continue;
+        if (added && !present) return;
         ObjectFields after = FieldsOf(letter, raw);
         FieldChange* merged = nullptr;
         if (coalescing)
@@ -573,13 +584,16 @@ void EditHistory::CloseStep() {
             const auto& shadow = Shadow(letter);
             const auto it = shadow.find(IdOf(letter, raw));
             if (it != shadow.end()) before = it->second;
-            if (!Same(before, after)) m_open.fields.push_back({letter, touched.object, std::move(before), after});
+            if (!Same(before, after)) m_open.fields.push_back({letter, *object, std::move(before), after});
         }
         if (present) {
             kept.push_back({letter, raw, std::move(after)});
             ++keptPerKind[KindIndex(letter)];
         }
-    }
+    };
+    for (const auto& [raw, touched] : m_touched)
+        if (!wasAdded(raw)) settle(touched.letter, raw, false, &touched.object);
+    for (const auto& [letter, raw] : m_addedObjects) settle(letter, raw, true, nullptr);
     // Typing back what was there leaves nothing to undo.
     for (size_t i = m_open.fields.size(); i-- > 0;)
         if (Same(m_open.fields[i].before, m_open.fields[i].after)) m_open.fields.erase(m_open.fields.begin() + long(i));
@@ -594,6 +608,7 @@ void EditHistory::CloseStep() {
     }
     for (Kept& k : kept) Shadow(k.letter).insert_or_assign(IdOf(k.letter, k.object), std::move(k.fields));
     m_touched.clear();
+    m_addedObjects.clear();
     EndBranch();
 
     m_open.valuesAfter = Values();
@@ -664,6 +679,7 @@ void EditHistory::Reset() {
     m_broken = false;
     m_changed = false;
     m_touched.clear();
+    m_addedObjects.clear();
     EndBranch();
     m_open = Step();
     ForgetShadow();

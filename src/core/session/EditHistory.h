@@ -155,7 +155,6 @@ private:
     // What the step's object journal holds of one object.
     struct Touched {
         QChar letter;
-        bool added = false;  // the step added it to the document
         std::shared_ptr<void> object;
     };
     struct Step {
@@ -213,6 +212,9 @@ private:
     bool m_broken = false;     // the tree was emptied during the step
     bool m_replaying = false;
     std::unordered_map<const void*, Touched> m_touched;
+    // The objects the step added (their entries keep them alive), apart: most
+    // are never touched otherwise, and a list costs less than the map.
+    std::vector<std::pair<QChar, const void*>> m_addedObjects;
     // The branch being added: its entry in the open step (-1: none) and the
     // places in it of the nodes from its top down to the node added last.
     long m_branch = -1;
