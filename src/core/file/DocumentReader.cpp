@@ -267,7 +267,9 @@ private:
 
     static int ToInt(QStringView text, const char* name) {
         bool ok = false;
-        const int value = text.trimmed().toInt(&ok, 10);
+        // Numbers are mostly written bare: trimming is only worth a call when needed.
+        const bool padded = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+        const int value = (padded ? text.trimmed() : text).toInt(&ok, 10);
         if (!ok) Damaged(QStringLiteral("Attribute %1 is not a number: %2").arg(QLatin1String(name), text));
         return value;
     }
