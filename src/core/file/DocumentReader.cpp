@@ -26,6 +26,14 @@ namespace talvero {
 
 namespace {
 
+// The palette key of a kind, made once: the reader names it for every object.
+const QString& PaletteKey(QChar letter) {
+    static const QString nodule = BuildPaletteKey(TypeLetter::Nodule);
+    static const QString response = BuildPaletteKey(TypeLetter::Alternative);
+    static const QString tip = BuildPaletteKey(TypeLetter::Aside);
+    return letter == TypeLetter::Nodule ? nodule : letter == TypeLetter::Alternative ? response : tip;
+}
+
 // Gives the document's XML from its start, again on every call.
 using XmlOpener = std::function<QIODevice&()>;
 
@@ -469,7 +477,7 @@ private:
         const QXmlStreamAttribute* endpoint = Find(attrs, QLatin1String("conclusion"));
         const bool conclusion = endpoint && ToFlag(UnescapeText(endpoint->value().toString()));
         const bool held = m_doc.nodules.Contains(stored);
-        const QString key = m_ops.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), stored, name, conclusion);
+        const QString key = m_ops.AddNodeNodule(parentKey, PaletteKey(TypeLetter::Nodule), stored, name, conclusion);
         const int id = Claimed(key, stored, m_noduleMap, held, &FragmentRead::nodules);
         Nodule& c = m_doc.nodules.Item(id);
         c.agentID = MapAgent(ToInt(agent, "agentID"));
@@ -483,7 +491,7 @@ private:
         const QString name = UnescapeText(Required(attrs, "txtName"));
         const QString text = Required(attrs, "txtText");
         const bool held = m_doc.alternatives.Contains(stored);
-        const QString key = m_ops.AddNodeAlternative(commentKey, BuildPaletteKey(TypeLetter::Alternative), stored, name);
+        const QString key = m_ops.AddNodeAlternative(commentKey, PaletteKey(TypeLetter::Alternative), stored, name);
         const int id = Claimed(key, stored, m_alternativeMap, held, &FragmentRead::alternatives);
         m_doc.alternatives.Item(id).txtText = UnescapeText(text);
         return id;
@@ -543,7 +551,7 @@ private:
         const QStringView agent = RequiredView(attrs, "agentID");
         const QString text = Required(attrs, "txtText");
         const bool held = m_doc.Asides.Contains(stored);
-        const QString key = m_ops.AddNodeAside(commentKey, BuildPaletteKey(TypeLetter::Aside), stored, name);
+        const QString key = m_ops.AddNodeAside(commentKey, PaletteKey(TypeLetter::Aside), stored, name);
         const int id = Claimed(key, stored, m_asideMap, held, &FragmentRead::asides);
         aside& t = m_doc.Asides.Item(id);
         t.agentID = MapAgent(ToInt(agent, "agentID"));
