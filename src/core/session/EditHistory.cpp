@@ -240,20 +240,20 @@ void EditHistory::Assign(QChar letter, void* object, const ObjectFields& fields)
     SetMembers(c.alternativeShorts, f.responseShortcuts, m_doc.alternativeShorts);
 }
 
-std::unordered_map<int, ObjectFields>& EditHistory::Shadow(QChar letter) { return m_shadow[KindIndex(letter)]; }
+FieldsById& EditHistory::Shadow(QChar letter) { return m_shadow[KindIndex(letter)]; }
 
 void EditHistory::ForgetShadow() {
-    for (auto& kind : m_shadow) std::unordered_map<int, ObjectFields>().swap(kind);
+    for (auto& kind : m_shadow) kind = FieldsById();
     m_shadowPending = true;
 }
 
 void EditHistory::RebuildShadow() {
     m_shadowPending = false;
-    for (auto& kind : m_shadow) kind.clear();
+    for (auto& kind : m_shadow) kind = FieldsById();
     auto copy = [this](QChar letter, const auto& members) {
         auto& shadow = Shadow(letter);
-        shadow.reserve(size_t(members.Count()));
-        for (const auto& object : members) shadow.emplace(object.objectID, FieldsOf(letter, &object));
+        shadow.Reserve(size_t(members.Count()));
+        for (const auto& object : members) shadow.Set(object.objectID, FieldsOf(letter, &object));
     };
     copy(kCharacter, m_doc.Agents);
     copy(TypeLetter::Nodule, m_doc.nodules);
@@ -581,9 +581,7 @@ void EditHistory::CloseStep() {
         } else if (!added) {
             // An object the step added comes back whole on redo, fields and all.
             ObjectFields before;
-            const auto& shadow = Shadow(letter);
-            const auto it = shadow.find(IdOf(letter, raw));
-            if (it != shadow.end()) before = it->second;
+            if (const ObjectFields* kept = Shadow(letter).Find(IdOf(letter, raw))) before = *kept;
             if (!Same(before, after)) m_open.fields.push_back({letter, *object, std::move(before), after});
         }
         if (present) {
@@ -599,14 +597,9 @@ void EditHistory::CloseStep() {
         if (Same(m_open.fields[i].before, m_open.fields[i].after)) m_open.fields.erase(m_open.fields.begin() + long(i));
     for (const FieldChange& f : m_open.fields)
         if (f.letter == kCharacter) m_open.characters = true;
-    for (const auto& [letter, raw] : gone) Shadow(letter).erase(IdOf(letter, raw));
-    // Room for the kept ones in one growth (reserve could also shrink the table).
-    for (int kind = 0; kind < 7; ++kind) {
-        auto& shadow = m_shadow[kind];
-        const size_t wanted = shadow.size() + keptPerKind[kind];
-        if (float(wanted) > float(shadow.bucket_count()) * shadow.max_load_factor()) shadow.reserve(wanted);
-    }
-    for (Kept& k : kept) Shadow(k.letter).insert_or_assign(IdOf(k.letter, k.object), std::move(k.fields));
+    for (const auto& [letter, raw] : gone) Shadow(letter).Erase(IdOf(letter, raw));
+    for (int kind = 0; kind < 7; ++kind) m_shadow[kind].Reserve(m_shadow[kind].Size() + keptPerKind[kind]);
+    for (Kept& k : kept) Shadow(k.letter).Set(IdOf(k.letter, k.object), std::move(k.fields));
     m_touched.clear();
     m_addedObjects.clear();
     EndBranch();
@@ -659,13 +652,13 @@ std::shared_ptr<void> EditHistory::ResetHandingOver() {
         std::deque<Step> undo;
         std::vector<Step> redo;
         Step open;
-        std::unordered_map<int, ObjectFields> shadow[7];
+        FieldsById shadow[7];
     };
     auto forgotten = std::make_shared<Forgotten>();
     forgotten->undo.swap(m_undo);
     forgotten->redo.swap(m_redo);
     std::swap(forgotten->open, m_open);
-    for (int kind = 0; kind < 7; ++kind) forgotten->shadow[kind].swap(m_shadow[kind]);
+    for (int kind = 0; kind < 7; ++kind) std::swap(forgotten->shadow[kind], m_shadow[kind]);
     Reset();
     return forgotten;
 }
@@ -720,9 +713,9 @@ void EditHistory::RefreshShadow(const Step& step) {
         for (const MemberCopy& m : e.members) objects.push_back({LetterOf(*m.collection), m.object.get()});
     }
     for (const auto& [letter, raw] : objects)
-        if (!InDocument(letter, raw)) Shadow(letter).erase(IdOf(letter, raw));
+        if (!InDocument(letter, raw)) Shadow(letter).Erase(IdOf(letter, raw));
     for (const auto& [letter, raw] : objects)
-        if (InDocument(letter, raw)) Shadow(letter)[IdOf(letter, raw)] = FieldsOf(letter, raw);
+        if (InDocument(letter, raw)) Shadow(letter).Set(IdOf(letter, raw), FieldsOf(letter, raw));
 }
 
 EditHistory::Replayed EditHistory::Undo() {

@@ -2,9 +2,11 @@
 
 #include "core/editing/KeyedTree.h"
 #include "core/model/ConversationDocument.h"
+#include "core/model/IdMap.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -26,6 +28,48 @@ struct CommentFields {
 // One object's fields; monostate where the object did not exist.
 using ObjectFields =
     std::variant<std::monostate, Agent, CommentFields, Alternative, NoduleShort, AlternativeShort, aside, asideShort>;
+
+// The fields of the objects of one kind by identifier, side by side in one list:
+// a copy of a whole large document is made without an allocation per object.
+class FieldsById {
+public:
+    const ObjectFields* Find(int id) const {
+        const std::uint32_t* at = m_at.Find(id);
+        return at ? &m_fields[*at] : nullptr;
+    }
+    void Set(int id, ObjectFields fields) {
+        const auto [at, added] = m_at.Insert(id);
+        if (added) {
+            if (m_free.empty()) {
+                *at = std::uint32_t(m_fields.size());
+                m_fields.push_back(std::move(fields));
+                return;
+            }
+            *at = m_free.back();
+            m_free.pop_back();
+        }
+        m_fields[*at] = std::move(fields);
+    }
+    void Erase(int id) {
+        const std::uint32_t* at = m_at.Find(id);
+        if (!at) return;
+        m_fields[*at] = std::monostate();
+        m_free.push_back(*at);
+        m_at.Erase(id);
+    }
+    // Room for count identifiers; the list keeps growing by doubling, so that
+    // steps adding a few objects each never move it whole every time.
+    void Reserve(size_t count) {
+        m_at.reserve(count);
+        if (count > m_fields.capacity()) m_fields.reserve(std::max(count, 2 * m_fields.capacity()));
+    }
+    size_t Size() const { return m_at.size(); }
+
+private:
+    IdMap<std::uint32_t> m_at;  // identifier -> place in m_fields
+    std::vector<ObjectFields> m_fields;
+    std::vector<std::uint32_t> m_free;  // places left by erased identifiers
+};
 
 // The document's own values: what is not held by an object of its collections.
 struct DocumentValues {
@@ -187,7 +231,7 @@ private:
     void EndBranch();
     ObjectFields FieldsOf(QChar letter, const void* object) const;
     void Assign(QChar letter, void* object, const ObjectFields& fields);
-    std::unordered_map<int, ObjectFields>& Shadow(QChar letter);
+    FieldsById& Shadow(QChar letter);
     void RebuildShadow();
     // Drops the copy; the next step takes it before it changes anything.
     void ForgetShadow();
@@ -225,7 +269,7 @@ private:
     // Every object's fields as the last step left them, per kind. After a reset
     // the copy is taken when the first step opens (nothing changes before), so
     // opening and closing a document never pay for it.
-    std::unordered_map<int, ObjectFields> m_shadow[7];
+    FieldsById m_shadow[7];
     bool m_shadowPending = false;
     std::uint64_t m_state = 0;
     std::uint64_t m_lastState = 0;
