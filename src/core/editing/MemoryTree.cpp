@@ -36,7 +36,7 @@ MemoryTree::Node* MemoryTree::NodeIndex::Find(const QString& key) const {
 }
 
 bool MemoryTree::NodeIndex::Insert(Node* node) {
-    if ((m_size + 1) * 2 > m_places.size()) Grow(m_size + 1);
+    if ((m_size + 1) * 4 > m_places.size() * 3) Grow(m_size + 1);
     const size_t hash = Hash(node->key);
     size_t i = Home(hash);
     for (; m_places[i].node; i = (i + 1) & m_mask)
@@ -66,7 +66,7 @@ void MemoryTree::NodeIndex::Erase(const Node* node) {
 }
 
 void MemoryTree::NodeIndex::Reserve(size_t count) {
-    if (count * 2 > m_places.size()) Grow(count);
+    if (count * 4 > m_places.size() * 3) Grow(count);
 }
 
 void MemoryTree::NodeIndex::Clear() {
@@ -75,10 +75,10 @@ void MemoryTree::NodeIndex::Clear() {
     m_size = 0;
 }
 
-// Room for count nodes while at most half the places are taken.
+// Room for count nodes while at most three places in four are taken.
 void MemoryTree::NodeIndex::Grow(size_t count) {
     size_t capacity = 16;
-    while (capacity < count * 2) capacity *= 2;
+    while (capacity * 3 < count * 4) capacity *= 2;
     if (capacity <= m_places.size()) return;
     std::vector<Place> old(capacity, Place{0, nullptr});
     old.swap(m_places);

@@ -65,7 +65,7 @@ public:
             Fail(ErrorNumber::DuplicateKey, QStringLiteral("This key is already associated with an element of this collection: %1").arg(id));
         Normalize();
         CompactIfSparse();
-        m_index[id] = m_slots.size();
+        m_index[id] = Position(m_slots.size());
         m_slots.push_back({std::move(object), ++m_lastStamp});
         if (m_tracker) m_tracker->IdAdded(id);
         Added(*m_slots.back().object);
@@ -74,18 +74,18 @@ public:
 
     T& Item(int id) const { return *ItemPtr(id); }
     const Ptr& ItemPtr(int id) const {
-        const size_t* at = m_index.Find(id);
+        const Position* at = m_index.Find(id);
         if (!at) Fail(ErrorNumber::KeyNotFound, QStringLiteral("No member has the key %1").arg(id));
         return m_slots[*at].object;
     }
     T* Find(int id) const {
-        const size_t* at = m_index.Find(id);
+        const Position* at = m_index.Find(id);
         return at ? m_slots[*at].object.get() : nullptr;
     }
     // The member's pointer as held, or nullptr: one look-up where Contains and
     // ItemPtr would take two.
     const Ptr* FindPtr(int id) const {
-        const size_t* at = m_index.Find(id);
+        const Position* at = m_index.Find(id);
         return at ? &m_slots[*at].object : nullptr;
     }
     bool Contains(int id) const { return m_index.Contains(id); }
@@ -93,7 +93,7 @@ public:
     bool IsEmpty() const { return m_index.empty(); }
 
     void Remove(int id) {
-        const size_t* at = m_index.Find(id);
+        const Position* at = m_index.Find(id);
         if (!at) Fail(ErrorNumber::KeyNotFound, QStringLiteral("No member has the key %1").arg(id));
         Slot& slot = m_slots[*at];
         Ptr removed = std::move(slot.object);
@@ -144,7 +144,7 @@ public:
             position = m_slots.size();
             m_slots.push_back({member, stamp});
         }
-        m_index[id] = position;
+        m_index[id] = Position(position);
         if (m_tracker) m_tracker->IdAdded(id);
         Added(*member);
         if (m_journal) m_journal->MemberAdded(*this, object, stamp);
@@ -224,7 +224,7 @@ private:
         kept.reserve(m_index.size() + 1);
         for (Slot& s : m_slots)
             if (s.object) {
-                m_index[s.object->objectID] = kept.size();
+                m_index[s.object->objectID] = Position(kept.size());
                 kept.push_back(std::move(s));
             }
         m_slots.swap(kept);
@@ -239,7 +239,7 @@ private:
         std::sort(m_slots.begin() + m_sortedEnd, m_slots.end(), byStamp);
         std::inplace_merge(m_slots.begin(), m_slots.begin() + m_sortedEnd, m_slots.end(), byStamp);
         for (size_t i = 0; i < m_slots.size(); ++i)
-            if (m_slots[i].object) m_index[m_slots[i].object->objectID] = i;
+            if (m_slots[i].object) m_index[m_slots[i].object->objectID] = Position(i);
         m_sortedEnd = -1;
     }
 
@@ -248,7 +248,9 @@ private:
     mutable long m_sortedEnd = -1;  // where the members out of order begin; -1 when none are
     std::uint64_t m_lastStamp = 0;
     MemberJournal* m_journal = nullptr;
-    mutable IdMap<size_t> m_index;
+    // Identifier -> place in m_slots (32 bits: the index is held per member).
+    using Position = std::uint32_t;
+    mutable IdMap<Position> m_index;
     size_t m_holes = 0;
     IdTracker* m_tracker = nullptr;
 };
