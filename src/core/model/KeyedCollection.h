@@ -61,11 +61,13 @@ public:
     // Appends an existing object under its objectID.
     void Add(Ptr object) {
         const int id = object->objectID;
-        if (m_index.Contains(id))
-            Fail(ErrorNumber::DuplicateKey, QStringLiteral("This key is already associated with an element of this collection: %1").arg(id));
         Normalize();
         CompactIfSparse();
-        m_index[id] = Position(m_slots.size());
+        // One look-up tells whether the identifier is taken and finds its place.
+        const auto [at, added] = m_index.Insert(id);
+        if (!added)
+            Fail(ErrorNumber::DuplicateKey, QStringLiteral("This key is already associated with an element of this collection: %1").arg(id));
+        *at = Position(m_slots.size());
         m_slots.push_back({std::move(object), ++m_lastStamp});
         if (m_tracker) m_tracker->IdAdded(id);
         Added(*m_slots.back().object);
