@@ -1,6 +1,7 @@
 #include "core/editing/MemoryTree.h"
 
 #include "core/diag/TalveroError.h"
+#include "core/model/IdMap.h"
 
 #include <cstdint>
 #include <vector>
@@ -53,14 +54,10 @@ void MemoryTree::NodeIndex::Erase(const Node* node) {
         if (!m_places[hole].node) return;
         hole = (hole + 1) & m_mask;
     }
-    // The places after the hole move up into it unless their home lies after it.
-    for (size_t next = (hole + 1) & m_mask; m_places[next].node; next = (next + 1) & m_mask) {
-        const size_t home = Home(m_places[next].hash);
-        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-        if (stays) continue;
-        m_places[hole] = m_places[next];
-        hole = next;
-    }
+    hole = CloseProbingGap(
+        hole, m_mask, [this](size_t i) { return m_places[i].node != nullptr; },
+        [this](size_t i) { return Home(m_places[i].hash); },
+        [this](size_t from, size_t to) { m_places[to] = m_places[from]; });
     m_places[hole] = {0, nullptr};
     --m_size;
 }
