@@ -26,6 +26,14 @@ namespace talvero {
 
 namespace {
 
+// The palette key of a kind, made once: the reader names it for every object.
+const QString& PaletteKey(QChar letter) {
+    static const QString nodule = BuildPaletteKey(TypeLetter::Nodule);
+    static const QString response = BuildPaletteKey(TypeLetter::Alternative);
+    static const QString tip = BuildPaletteKey(TypeLetter::Aside);
+    return letter == TypeLetter::Nodule ? nodule : letter == TypeLetter::Alternative ? response : tip;
+}
+
 // Gives the document's XML from its start, again on every call.
 using XmlOpener = std::function<QIODevice&()>;
 
@@ -165,14 +173,14 @@ public:
         const QChar parentLetter = GetObjectTypeFromKey(parentKey);
         std::vector<Open> open;
         if (name == QLatin1String("nodule")) {
-            open.push_back({Frame::Nodule, ReadNodule(parentKey)});
+            open.push_back(CommentFrame(Frame::Nodule, ReadNodule(parentKey)));
         } else if (name == QLatin1String("noduleShort") && parentLetter != TypeLetter::Conversation) {
             ReadNoduleShort(parentKey);
             Skip();
         } else if (name == QLatin1String("alternative") && parentLetter == TypeLetter::Nodule) {
-            open.push_back({Frame::Alternative, ReadAlternative(GetIDFromKey(parentKey))});
+            open.push_back(ResponseFrame(ReadAlternative(parentKey)));
         } else if (name == QLatin1String("alternativeShort") && parentLetter == TypeLetter::Nodule) {
-            ReadAlternativeShort(GetIDFromKey(parentKey));
+            ReadAlternativeShort(parentKey);
             Skip();
         } else if (name == QLatin1String("aside") && parentLetter == TypeLetter::Nodule) {
             ReadAside(parentKey);
@@ -216,10 +224,22 @@ public:
 
 private:
     enum class Frame { Conversation, Nodule, Alternatives, AlternativesShorts, Alternative };
+    // An element being read. The comment or response it stands for, and its
+    // node's key, are looked up once for all the elements below it.
     struct Open {
         Frame frame;
-        int id;  // the comment or response the element stands for
+        int id = 0;  // the comment or response the element stands for
+        QString key;
+        Nodule* comment = nullptr;
+        Alternative* response = nullptr;
     };
+    Open CommentFrame(Frame frame, int id) {
+        return {frame, id, ConversationTree::NoduleKey(id), &m_doc.nodules.Item(id), nullptr};
+    }
+    Open ResponseFrame(int id) {
+        return {Frame::Alternative, id, BuildConversationKey(TypeLetter::Alternative, id), nullptr,
+                &m_doc.alternatives.Item(id)};
+    }
 
     bool NextElementOrEnd() { return m_in->NextElementOrEnd(); }
 
@@ -234,21 +254,36 @@ private:
 
     void ExpectEndOfDocument() { m_in->ExpectEndOfDocument(); }
 
-    QString Required(const QXmlStreamAttributes& attrs, const char* name) const {
-        const QLatin1String key(name);
-        if (!attrs.hasAttribute(key)) Damaged(QStringLiteral("Missing attribute ") + key);
-        return attrs.value(key).toString();
+    // The first attribute of that name, in one pass (hasAttribute and value take two).
+    static const QXmlStreamAttribute* Find(const QXmlStreamAttributes& attrs, QLatin1String name) {
+        for (const QXmlStreamAttribute& a : attrs)
+            if (a.qualifiedName() == name) return &a;
+        return nullptr;
     }
 
-    static int ToInt(const QString& text, const char* name) {
+    // The attribute's text, seen in place; numbers are read from it without a copy.
+    static QStringView RequiredView(const QXmlStreamAttributes& attrs, const char* name) {
+        const QLatin1String key(name);
+        const QXmlStreamAttribute* found = Find(attrs, key);
+        if (!found) Damaged(QStringLiteral("Missing attribute ") + key);
+        return found->value();
+    }
+
+    static QString Required(const QXmlStreamAttributes& attrs, const char* name) {
+        return RequiredView(attrs, name).toString();
+    }
+
+    static int ToInt(QStringView text, const char* name) {
         bool ok = false;
-        const int value = text.trimmed().toInt(&ok, 10);
+        // Numbers are mostly written bare: trimming is only worth a call when needed.
+        const bool padded = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+        const int value = (padded ? text.trimmed() : text).toInt(&ok, 10);
         if (!ok) Damaged(QStringLiteral("Attribute %1 is not a number: %2").arg(QLatin1String(name), text));
         return value;
     }
 
-    int RequiredInt(const QXmlStreamAttributes& attrs, const char* name) const {
-        return ToInt(Required(attrs, name), name);
+    static int RequiredInt(const QXmlStreamAttributes& attrs, const char* name) {
+        return ToInt(RequiredView(attrs, name), name);
     }
 
     static bool ToFlag(const QString& text) {
@@ -264,8 +299,8 @@ private:
     void ReadCounters() {
         const QXmlStreamAttributes attrs = m_in->Attributes();
         auto counter = [&](const char* name) {
-            const QLatin1String key(name);
-            return attrs.hasAttribute(key) ? ToInt(attrs.value(key).toString(), name) : 0;
+            const QXmlStreamAttribute* found = Find(attrs, QLatin1String(name));
+            return found ? ToInt(found->value(), name) : 0;
         };
         m_doc.characterIndex = counter("characterIndex");
         m_doc.noduleIndex = counter("noduleIndex");
@@ -322,7 +357,7 @@ private:
         // The name is written as it is (not escaped), so it is read as it is.
         m_doc.ConversationName = Required(attrs, "conversationName");
         m_doc.ConversationIntro = UnescapeText(Required(attrs, "conversationIntro"));
-        ReadBelow({{Frame::Conversation, 0}});
+        ReadBelow({Open{Frame::Conversation, 0, QString(), nullptr, nullptr}});
     }
 
     // Reads what lies below the open elements, down to the end of the first one.
@@ -333,33 +368,34 @@ private:
                 open.pop_back();
                 continue;
             }
+            // A copy: reading below may grow the stack.
             const Open at = open.back();
             const auto name = m_in->Name();
             switch (at.frame) {
             case Frame::Conversation:
                 if (name == QLatin1String("nodule") && !haveRoot) {
                     haveRoot = true;
-                    open.push_back({Frame::Nodule, ReadNodule(BuildConversationKey(TypeLetter::Conversation, 0))});
+                    open.push_back(CommentFrame(Frame::Nodule, ReadNodule(BuildConversationKey(TypeLetter::Conversation, 0))));
                 } else {
                     Skip();
                 }
                 break;
             case Frame::Nodule: {
-                const Nodule& c = m_doc.nodules.Item(at.id);
-                const QString key = ConversationTree::NoduleKey(at.id);
+                const Nodule& c = *at.comment;
+                const QString& key = at.key;
                 if (name == QLatin1String("nodule")) {
                     RequireNothingBelow(c);
-                    open.push_back({Frame::Nodule, ReadNodule(key)});
+                    open.push_back(CommentFrame(Frame::Nodule, ReadNodule(key)));
                 } else if (name == QLatin1String("noduleShort")) {
                     RequireNothingBelow(c);
                     ReadNoduleShort(key);
                     Skip();
                 } else if (name == QLatin1String("alternatives")) {
                     RequireNoContinuation(c);
-                    open.push_back({Frame::Alternatives, at.id});
+                    open.push_back({Frame::Alternatives, at.id, key, at.comment, nullptr});
                 } else if (name == QLatin1String("alternativesShorts")) {
                     RequireNoContinuation(c);
-                    open.push_back({Frame::AlternativesShorts, at.id});
+                    open.push_back({Frame::AlternativesShorts, at.id, key, at.comment, nullptr});
                 } else if (name == QLatin1String("aside")) {
                     RequireNoTip(c);
                     ReadAside(key);
@@ -374,20 +410,20 @@ private:
                 break;
             }
             case Frame::Alternatives:
-                open.push_back({Frame::Alternative, ReadAlternative(at.id)});
+                open.push_back(ResponseFrame(ReadAlternative(at.key)));
                 break;
             case Frame::AlternativesShorts:
-                ReadAlternativeShort(at.id);
+                ReadAlternativeShort(at.key);
                 Skip();
                 break;
             case Frame::Alternative: {
-                const Alternative& r = m_doc.alternatives.Item(at.id);
-                const QString key = BuildConversationKey(TypeLetter::Alternative, at.id);
+                const Alternative& r = *at.response;
+                const QString& key = at.key;
                 const bool target = name == QLatin1String("nodule") || name == QLatin1String("noduleShort");
                 if (target && (r.toNodeID != 0 || m_reservedTargets.count(at.id)))
                     Damaged(QStringLiteral("A response leads to two places."));
                 if (name == QLatin1String("nodule")) {
-                    open.push_back({Frame::Nodule, ReadNodule(key)});
+                    open.push_back(CommentFrame(Frame::Nodule, ReadNodule(key)));
                 } else {
                     if (name == QLatin1String("noduleShort")) ReadNoduleShort(key);
                     Skip();
@@ -436,12 +472,12 @@ private:
         const QXmlStreamAttributes attrs = m_in->Attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
-        const QString agent = Required(attrs, "agentID");
+        const QStringView agent = RequiredView(attrs, "agentID");
         const QString text = Required(attrs, "txtText");
-        const bool conclusion =
-            attrs.hasAttribute(QLatin1String("conclusion")) && ToFlag(UnescapeText(attrs.value(QLatin1String("conclusion")).toString()));
+        const QXmlStreamAttribute* endpoint = Find(attrs, QLatin1String("conclusion"));
+        const bool conclusion = endpoint && ToFlag(UnescapeText(endpoint->value().toString()));
         const bool held = m_doc.nodules.Contains(stored);
-        const QString key = m_ops.AddNodeNodule(parentKey, BuildPaletteKey(TypeLetter::Nodule), stored, name, conclusion);
+        const QString key = m_ops.AddNodeNodule(parentKey, PaletteKey(TypeLetter::Nodule), stored, name, conclusion);
         const int id = Claimed(key, stored, m_noduleMap, held, &FragmentRead::nodules);
         Nodule& c = m_doc.nodules.Item(id);
         c.agentID = MapAgent(ToInt(agent, "agentID"));
@@ -449,14 +485,13 @@ private:
         return id;
     }
 
-    int ReadAlternative(int commentId) {
+    int ReadAlternative(const QString& commentKey) {
         const QXmlStreamAttributes attrs = m_in->Attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
         const QString text = Required(attrs, "txtText");
         const bool held = m_doc.alternatives.Contains(stored);
-        const QString key = m_ops.AddNodeAlternative(ConversationTree::NoduleKey(commentId),
-                                                     BuildPaletteKey(TypeLetter::Alternative), stored, name);
+        const QString key = m_ops.AddNodeAlternative(commentKey, PaletteKey(TypeLetter::Alternative), stored, name);
         const int id = Claimed(key, stored, m_alternativeMap, held, &FragmentRead::alternatives);
         m_doc.alternatives.Item(id).txtText = UnescapeText(text);
         return id;
@@ -498,11 +533,10 @@ private:
         PastedShortcut(key, target);
     }
 
-    void ReadAlternativeShort(int commentId) {
+    void ReadAlternativeShort(const QString& parentKey) {
         const QXmlStreamAttributes attrs = m_in->Attributes();
         const int target = RequiredInt(attrs, "alternativeID");
         const int stored = RequiredInt(attrs, "objectID");
-        const QString parentKey = ConversationTree::NoduleKey(commentId);
         if (!PasteShortcutNow(TypeLetter::AlternativeShort, stored, target, parentKey)) return;
         const QString key = m_ops.AddNodeAlternativeShort(parentKey, BuildConversationKey(TypeLetter::Alternative, target),
                                                           stored, kPlaceholderName);
@@ -514,10 +548,10 @@ private:
         const QXmlStreamAttributes attrs = m_in->Attributes();
         const int stored = RequiredInt(attrs, "objectID");
         const QString name = UnescapeText(Required(attrs, "txtName"));
-        const QString agent = Required(attrs, "agentID");
+        const QStringView agent = RequiredView(attrs, "agentID");
         const QString text = Required(attrs, "txtText");
         const bool held = m_doc.Asides.Contains(stored);
-        const QString key = m_ops.AddNodeAside(commentKey, BuildPaletteKey(TypeLetter::Aside), stored, name);
+        const QString key = m_ops.AddNodeAside(commentKey, PaletteKey(TypeLetter::Aside), stored, name);
         const int id = Claimed(key, stored, m_asideMap, held, &FragmentRead::asides);
         aside& t = m_doc.Asides.Item(id);
         t.agentID = MapAgent(ToInt(agent, "agentID"));
@@ -691,6 +725,8 @@ FragmentElements ReadFragmentElements(const QString& xml) {
 
 void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const QString& parentKey,
                   FragmentShortcutPolicy& shortcuts, FragmentRead& read) {
+    // Room for every object up front: the maps never grow while the branch is read.
+    for (auto* pasted : {&read.nodules, &read.alternatives, &read.asides}) pasted->reserve(elements.size());
     ElementListCursor cursor(elements);
     DocumentReader(ops, cursor, shortcuts, read).ReadFragment(parentKey);
 }

@@ -30,10 +30,10 @@ void ConversationDocument::IdAdded(int id) {
 }
 
 void ConversationDocument::IdRemoved(int id) {
-    auto it = m_holders.find(id);
-    if (it == m_holders.end()) return;
-    if (--it->second == 0) {
-        m_holders.erase(it);
+    int* holders = m_holders.Find(id);
+    if (!holders) return;
+    if (--*holders == 0) {
+        m_holders.Erase(id);
         if (id == m_maxId) m_maxStale = true;
         if (id >= 1 && id < m_lowestFree) m_lowestFree = id;
     }
@@ -53,14 +53,14 @@ int ConversationDocument::NextObjectID() {
         bool found = false;
         for (size_t step = 0; step < limit && candidate > INT_MIN; ++step) {
             --candidate;
-            if (m_holders.count(candidate)) {
+            if (m_holders.Contains(candidate)) {
                 found = true;
                 break;
             }
         }
         if (!found) {
             candidate = INT_MIN;
-            for (const auto& entry : m_holders) candidate = std::max(candidate, entry.first);
+            m_holders.ForEach([&candidate](int id, int) { candidate = std::max(candidate, id); });
         }
         m_maxId = candidate;
         m_maxStale = false;
@@ -70,15 +70,15 @@ int ConversationDocument::NextObjectID() {
     // The largest identifier is taken: hand out the lowest free positive one.
     // Everything below m_lowestFree is held, so the search starts there.
     int id = m_lowestFree;
-    while (m_holders.count(id)) ++id;
+    while (m_holders.Contains(id)) ++id;
     m_lowestFree = id;
     return id;
 }
 
 bool ConversationDocument::IsSharedIdHeld(int id) const {
-    auto it = m_holders.find(id);
-    if (it == m_holders.end()) return false;
-    return it->second > (alternativeShorts.Contains(id) ? 1 : 0);
+    const int* holders = m_holders.Find(id);
+    if (!holders) return false;
+    return *holders > (alternativeShorts.Contains(id) ? 1 : 0);
 }
 
 int ConversationDocument::ClaimObjectID(int requested) {

@@ -2,7 +2,7 @@
 
 #include "core/model/ConversationObjects.h"
 
-#include <unordered_map>
+#include "core/model/IdMap.h"
 
 namespace talvero {
 
@@ -88,7 +88,7 @@ private:
     void IdAdded(int id) override;
     void IdRemoved(int id) override;
 
-    std::unordered_map<int, int> m_holders;  // identifier -> number of objects holding it
+    IdMap<int> m_holders;  // identifier -> number of objects holding it
     int m_maxId = 0;                          // largest held identifier, valid unless m_maxStale
     bool m_maxStale = false;
     int m_lowestFree = 1;                     // every positive identifier below it is held

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/diag/TalveroError.h"
+#include "core/model/IdMap.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace talvero {
@@ -61,11 +61,13 @@ public:
     // Appends an existing object under its objectID.
     void Add(Ptr object) {
         const int id = object->objectID;
-        if (m_index.count(id))
-            Fail(ErrorNumber::DuplicateKey, QStringLiteral("This key is already associated with an element of this collection: %1").arg(id));
         Normalize();
         CompactIfSparse();
-        m_index.emplace(id, m_slots.size());
+        // One look-up tells whether the identifier is taken and finds its place.
+        const auto [at, added] = m_index.Insert(id);
+        if (!added)
+            Fail(ErrorNumber::DuplicateKey, QStringLiteral("This key is already associated with an element of this collection: %1").arg(id));
+        *at = Position(m_slots.size());
         m_slots.push_back({std::move(object), ++m_lastStamp});
         if (m_tracker) m_tracker->IdAdded(id);
         Added(*m_slots.back().object);
@@ -74,24 +76,30 @@ public:
 
     T& Item(int id) const { return *ItemPtr(id); }
     const Ptr& ItemPtr(int id) const {
-        auto it = m_index.find(id);
-        if (it == m_index.end()) Fail(ErrorNumber::KeyNotFound, QStringLiteral("No member has the key %1").arg(id));
-        return m_slots[it->second].object;
+        const Position* at = m_index.Find(id);
+        if (!at) Fail(ErrorNumber::KeyNotFound, QStringLiteral("No member has the key %1").arg(id));
+        return m_slots[*at].object;
     }
     T* Find(int id) const {
-        auto it = m_index.find(id);
-        return it == m_index.end() ? nullptr : m_slots[it->second].object.get();
+        const Position* at = m_index.Find(id);
+        return at ? m_slots[*at].object.get() : nullptr;
     }
-    bool Contains(int id) const { return m_index.count(id) != 0; }
+    // The member's pointer as held, or nullptr: one look-up where Contains and
+    // ItemPtr would take two.
+    const Ptr* FindPtr(int id) const {
+        const Position* at = m_index.Find(id);
+        return at ? &m_slots[*at].object : nullptr;
+    }
+    bool Contains(int id) const { return m_index.Contains(id); }
     int Count() const { return static_cast<int>(m_index.size()); }
     bool IsEmpty() const { return m_index.empty(); }
 
     void Remove(int id) {
-        auto it = m_index.find(id);
-        if (it == m_index.end()) Fail(ErrorNumber::KeyNotFound, QStringLiteral("No member has the key %1").arg(id));
-        Slot& slot = m_slots[it->second];
+        const Position* at = m_index.Find(id);
+        if (!at) Fail(ErrorNumber::KeyNotFound, QStringLiteral("No member has the key %1").arg(id));
+        Slot& slot = m_slots[*at];
         Ptr removed = std::move(slot.object);
-        m_index.erase(it);
+        m_index.Erase(id);
         Removed(*removed);
         ++m_holes;
         if (m_tracker) m_tracker->IdRemoved(id);
@@ -121,7 +129,7 @@ public:
     void RestoreMember(const std::shared_ptr<void>& object, std::uint64_t stamp) override {
         Ptr member = std::static_pointer_cast<T>(object);
         const int id = member->objectID;
-        if (m_index.count(id))
+        if (m_index.Contains(id))
             Fail(ErrorNumber::DuplicateKey, QStringLiteral("This key is already associated with an element of this collection: %1").arg(id));
         // The hole the member left is usually still there; once compacted away, the
         // member goes to the end and the order is mended before it is next read.
@@ -138,7 +146,7 @@ public:
             position = m_slots.size();
             m_slots.push_back({member, stamp});
         }
-        m_index[id] = position;
+        m_index[id] = Position(position);
         if (m_tracker) m_tracker->IdAdded(id);
         Added(*member);
         if (m_journal) m_journal->MemberAdded(*this, object, stamp);
@@ -218,7 +226,7 @@ private:
         kept.reserve(m_index.size() + 1);
         for (Slot& s : m_slots)
             if (s.object) {
-                m_index[s.object->objectID] = kept.size();
+                m_index[s.object->objectID] = Position(kept.size());
                 kept.push_back(std::move(s));
             }
         m_slots.swap(kept);
@@ -233,7 +241,7 @@ private:
         std::sort(m_slots.begin() + m_sortedEnd, m_slots.end(), byStamp);
         std::inplace_merge(m_slots.begin(), m_slots.begin() + m_sortedEnd, m_slots.end(), byStamp);
         for (size_t i = 0; i < m_slots.size(); ++i)
-            if (m_slots[i].object) m_index[m_slots[i].object->objectID] = i;
+            if (m_slots[i].object) m_index[m_slots[i].object->objectID] = Position(i);
         m_sortedEnd = -1;
     }
 
@@ -242,7 +250,9 @@ private:
     mutable long m_sortedEnd = -1;  // where the members out of order begin; -1 when none are
     std::uint64_t m_lastStamp = 0;
     MemberJournal* m_journal = nullptr;
-    mutable std::unordered_map<int, size_t> m_index;
+    // Identifier -> place in m_slots (32 bits: the index is held per member).
+    using Position = std::uint32_t;
+    mutable IdMap<Position> m_index;
     size_t m_holes = 0;
     IdTracker* m_tracker = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "core/model/Keys.h"
 
+#include <algorithm>
+
 namespace talvero {
 
 namespace {
@@ -114,7 +116,8 @@ EditHistory::~EditHistory() { SetJournals(nullptr); }
 
 std::shared_ptr<void> EditHistory::Lookup(QChar letter, int id) const {
     auto find = [id](const auto& members) -> std::shared_ptr<void> {
-        return members.Contains(id) ? members.ItemPtr(id) : nullptr;
+        const auto* held = members.FindPtr(id);
+        return held ? *held : nullptr;
     };
     switch (letter.unicode()) {
     case u'A': return find(m_doc.Agents);
@@ -139,8 +142,17 @@ QChar EditHistory::LetterOf(const MemberOrder& c) const {
 }
 
 bool EditHistory::InDocument(QChar letter, const void* object) const {
-    const std::shared_ptr<void> held = Lookup(letter, IdOf(letter, object));
-    return held.get() == object;
+    const int id = IdOf(letter, object);
+    switch (letter.unicode()) {
+    case u'A': return m_doc.Agents.Find(id) == object;
+    case u'N': return m_doc.nodules.Find(id) == object;
+    case u'L': return m_doc.alternatives.Find(id) == object;
+    case u'O': return m_doc.noduleShorts.Find(id) == object;
+    case u'T': return m_doc.alternativeShorts.Find(id) == object;
+    case u'S': return m_doc.Asides.Find(id) == object;
+    case u'I': return m_doc.AsideShorts.Find(id) == object;
+    default: return false;
+    }
 }
 
 ObjectFields EditHistory::FieldsOf(QChar letter, const void* object) const {
@@ -228,20 +240,20 @@ void EditHistory::Assign(QChar letter, void* object, const ObjectFields& fields)
     SetMembers(c.alternativeShorts, f.responseShortcuts, m_doc.alternativeShorts);
 }
 
-std::unordered_map<int, ObjectFields>& EditHistory::Shadow(QChar letter) { return m_shadow[KindIndex(letter)]; }
+FieldsById& EditHistory::Shadow(QChar letter) { return m_shadow[KindIndex(letter)]; }
 
 void EditHistory::ForgetShadow() {
-    for (auto& kind : m_shadow) std::unordered_map<int, ObjectFields>().swap(kind);
+    for (auto& kind : m_shadow) kind = FieldsById();
     m_shadowPending = true;
 }
 
 void EditHistory::RebuildShadow() {
     m_shadowPending = false;
-    for (auto& kind : m_shadow) kind.clear();
+    for (auto& kind : m_shadow) kind = FieldsById();
     auto copy = [this](QChar letter, const auto& members) {
         auto& shadow = Shadow(letter);
-        shadow.reserve(size_t(members.Count()));
-        for (const auto& object : members) shadow.emplace(object.objectID, FieldsOf(letter, &object));
+        shadow.Reserve(size_t(members.Count()));
+        for (const auto& object : members) shadow.Set(object.objectID, FieldsOf(letter, &object));
     };
     copy(kCharacter, m_doc.Agents);
     copy(TypeLetter::Nodule, m_doc.nodules);
@@ -290,7 +302,8 @@ void EditHistory::Begin(const QString& label, const QString& coalesceKey, std::i
     // Nothing has changed since the last reset: the copy taken now is the start.
     if (m_shadowPending) RebuildShadow();
     m_touched.clear();
-    m_added.clear();
+    m_addedObjects.clear();
+    EndBranch();
     m_changed = false;
     m_broken = false;
     m_implicit = false;
@@ -346,7 +359,7 @@ void EditHistory::EndCoalescing() {
 }
 
 void EditHistory::TouchObject(QChar letter, const std::shared_ptr<void>& object) {
-    if (object) m_touched.emplace(object.get(), std::make_pair(letter, object));
+    if (object) m_touched.try_emplace(object.get(), Touched{letter, object});
 }
 
 void EditHistory::Touch(QChar letter, int id) {
@@ -362,23 +375,48 @@ void EditHistory::TouchKey(const QString& key) {
     TouchObject(letter, Lookup(letter, GetIDFromKey(key)));
 }
 
+EditHistory::Entry* EditHistory::GrowingBranch(const QString& parentKey) {
+    if (m_branch < 0) return nullptr;
+    // Nodes mostly come in tree order: the parent is on the path down to the
+    // node added last. One added elsewhere starts a branch of its own.
+    Entry& entry = m_open.entries[size_t(m_branch)];
+    while (!m_branchPath.empty() && entry.branch[m_branchPath.back()].key != parentKey) m_branchPath.pop_back();
+    return m_branchPath.empty() ? nullptr : &entry;
+}
+
+void EditHistory::EndBranch() {
+    m_branch = -1;
+    m_branchPath.clear();
+}
+
+// A node below the branch being added joins its entry. Its parent was added by
+// the step, so the parent's fields need no journal; a node put at a chosen
+// place (an index) starts a new entry, since the branch only replays appends.
 void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const QString& text, const QString& image,
                             int index) {
     EnsureOpen(QStringLiteral("Add"), key);
     if (!Recording()) return;
+    TouchKey(key);
+    if (Entry* branch = index < 0 ? GrowingBranch(parentKey) : nullptr) {
+        m_branchPath.push_back(branch->branch.size());
+        branch->branch.push_back({key, text, image, 0, parentKey});
+        return;
+    }
     Entry e{Entry::TreeAdd};
     e.key = key;
     e.parent = parentKey;
     e.index = index >= 0 ? index : m_tree.ChildCount(parentKey) - 1;
-    e.branch.push_back({key, text, image, 0});
-    TouchKey(key);
+    e.branch.push_back({key, text, image, 0, parentKey});
     TouchKey(e.parent);
     m_open.entries.push_back(std::move(e));
+    m_branch = long(m_open.entries.size()) - 1;
+    m_branchPath.assign(1, 0);
 }
 
 void EditHistory::TreeRemoving(const QString& key) {
     EnsureOpen(QStringLiteral("Delete"), key);
     if (!Recording()) return;
+    EndBranch();
     Entry e{Entry::TreeRemove};
     e.key = key;
     e.parent = m_tree.ParentKey(key);
@@ -388,7 +426,7 @@ void EditHistory::TreeRemoving(const QString& key) {
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();
-        e.branch.push_back({node, m_tree.Text(node), m_tree.Image(node), depth});
+        e.branch.push_back({node, m_tree.Text(node), m_tree.Image(node), depth, QString()});
         TouchKey(node);
         const QStringList children = m_tree.ChildKeys(node);
         for (auto it = children.crbegin(); it != children.crend(); ++it) pending.push_back({*it, depth + 1});
@@ -426,6 +464,7 @@ void EditHistory::TreeImageChanging(const QString& key, const QString& image) {
 void EditHistory::TreeMoving(const QString& key) {
     EnsureOpen(QStringLiteral("Move"), key);
     if (!Recording()) return;
+    EndBranch();
     m_movingParent = m_tree.ParentKey(key);
     m_movingIndex = m_tree.ChildIndex(key);
     TouchKey(key);
@@ -449,27 +488,33 @@ void EditHistory::TreeCleared() {
     if (!m_replaying && m_depth == 0) m_shadowPending = false;
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!m_replaying) m_broken = true;
+    EndBranch();
 }
 
 void EditHistory::MemberAdded(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) {
     if (m_replaying) return;
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!Recording()) return;
-    Entry e{Entry::MemberAdd};
-    e.collection = &collection;
-    e.object = object;
-    e.stamp = stamp;
-    m_open.entries.push_back(std::move(e));
+    if (m_branch >= 0) {
+        // Only additions since the branch began: the members go with it.
+        m_open.entries[size_t(m_branch)].members.push_back({&collection, object, stamp});
+    } else {
+        Entry e{Entry::MemberAdd};
+        e.collection = &collection;
+        e.object = object;
+        e.stamp = stamp;
+        m_open.entries.push_back(std::move(e));
+    }
     const QChar letter = LetterOf(collection);
     if (letter == kCharacter) m_open.characters = true;
-    TouchObject(letter, object);
-    m_added.insert(object.get());
+    m_addedObjects.push_back({letter, object.get()});
 }
 
 void EditHistory::MemberRemoved(MemberOrder& collection, const std::shared_ptr<void>& object, std::uint64_t stamp) {
     if (m_replaying) return;
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!Recording()) return;
+    EndBranch();
     Entry e{Entry::MemberRemove};
     e.collection = &collection;
     e.object = object;
@@ -496,7 +541,8 @@ void EditHistory::CloseStep() {
         m_redo.clear();
         m_bytes = 0;
         m_touched.clear();
-        m_added.clear();
+        m_addedObjects.clear();
+        EndBranch();
         ForgetShadow();
         m_state = m_changed ? m_open.stateAfter : m_open.stateBefore;
         m_open = Step();
@@ -510,12 +556,21 @@ void EditHistory::CloseStep() {
         ObjectFields fields;
     };
     std::vector<Kept> kept;
-    for (const auto& [raw, touched] : m_touched) {
-        const QChar letter = touched.first;
+    kept.reserve(m_touched.size() + m_addedObjects.size());
+    size_t keptPerKind[7] = {};
+    // Sorted, the objects the step added answer whether a touched one is among them.
+    std::sort(m_addedObjects.begin(), m_addedObjects.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    m_addedObjects.erase(std::unique(m_addedObjects.begin(), m_addedObjects.end()), m_addedObjects.end());
+    auto wasAdded = [this](const void* raw) {
+        const auto at = std::lower_bound(m_addedObjects.begin(), m_addedObjects.end(), raw,
+                                         [](const auto& a, const void* b) { return a.second < b; });
+        return at != m_addedObjects.end() && at->second == raw;
+    };
+    auto settle = [&](QChar letter, const void* raw, bool added, const std::shared_ptr<void>* object) {
         const bool present = InDocument(letter, raw);
         if (!present) gone.push_back({letter, raw});
-        const bool added = m_added.count(raw) != 0;
-        if (added && !present) continue;
+        if (added && !present) return;
         ObjectFields after = FieldsOf(letter, raw);
         FieldChange* merged = nullptr;
         if (coalescing)
@@ -526,22 +581,28 @@ void EditHistory::CloseStep() {
         } else if (!added) {
             // An object the step added comes back whole on redo, fields and all.
             ObjectFields before;
-            const auto& shadow = Shadow(letter);
-            const auto it = shadow.find(IdOf(letter, raw));
-            if (it != shadow.end()) before = it->second;
-            if (!Same(before, after)) m_open.fields.push_back({letter, touched.second, std::move(before), after});
+            if (const ObjectFields* kept = Shadow(letter).Find(IdOf(letter, raw))) before = *kept;
+            if (!Same(before, after)) m_open.fields.push_back({letter, *object, std::move(before), after});
         }
-        if (present) kept.push_back({letter, raw, std::move(after)});
-    }
+        if (present) {
+            kept.push_back({letter, raw, std::move(after)});
+            ++keptPerKind[KindIndex(letter)];
+        }
+    };
+    for (const auto& [raw, touched] : m_touched)
+        if (!wasAdded(raw)) settle(touched.letter, raw, false, &touched.object);
+    for (const auto& [letter, raw] : m_addedObjects) settle(letter, raw, true, nullptr);
     // Typing back what was there leaves nothing to undo.
     for (size_t i = m_open.fields.size(); i-- > 0;)
         if (Same(m_open.fields[i].before, m_open.fields[i].after)) m_open.fields.erase(m_open.fields.begin() + long(i));
     for (const FieldChange& f : m_open.fields)
         if (f.letter == kCharacter) m_open.characters = true;
-    for (const auto& [letter, raw] : gone) Shadow(letter).erase(IdOf(letter, raw));
-    for (Kept& k : kept) Shadow(k.letter)[IdOf(k.letter, k.object)] = std::move(k.fields);
+    for (const auto& [letter, raw] : gone) Shadow(letter).Erase(IdOf(letter, raw));
+    for (int kind = 0; kind < 7; ++kind) m_shadow[kind].Reserve(m_shadow[kind].Size() + keptPerKind[kind]);
+    for (Kept& k : kept) Shadow(k.letter).Set(IdOf(k.letter, k.object), std::move(k.fields));
     m_touched.clear();
-    m_added.clear();
+    m_addedObjects.clear();
+    EndBranch();
 
     m_open.valuesAfter = Values();
     m_open.selectedAfter = m_tree.SelectedKey();
@@ -564,6 +625,7 @@ std::size_t EditHistory::Estimate(const Step& step) {
         bytes += sizeof(Entry) + size_t(e.key.size() + e.before.size() + e.after.size()) * 2;
         for (const TreeNodeCopy& n : e.branch)
             bytes += sizeof(TreeNodeCopy) + size_t(n.key.size() + n.text.size() + n.image.size()) * 2;
+        bytes += e.members.size() * sizeof(MemberCopy);
         if (e.kind == Entry::MemberRemove) bytes += sizeof(Nodule);  // the object kept alive
     }
     bytes += step.fields.size() * (sizeof(FieldChange) + 2 * sizeof(ObjectFields) + 128);
@@ -590,13 +652,13 @@ std::shared_ptr<void> EditHistory::ResetHandingOver() {
         std::deque<Step> undo;
         std::vector<Step> redo;
         Step open;
-        std::unordered_map<int, ObjectFields> shadow[7];
+        FieldsById shadow[7];
     };
     auto forgotten = std::make_shared<Forgotten>();
     forgotten->undo.swap(m_undo);
     forgotten->redo.swap(m_redo);
     std::swap(forgotten->open, m_open);
-    for (int kind = 0; kind < 7; ++kind) forgotten->shadow[kind].swap(m_shadow[kind]);
+    for (int kind = 0; kind < 7; ++kind) std::swap(forgotten->shadow[kind], m_shadow[kind]);
     Reset();
     return forgotten;
 }
@@ -610,7 +672,8 @@ void EditHistory::Reset() {
     m_broken = false;
     m_changed = false;
     m_touched.clear();
-    m_added.clear();
+    m_addedObjects.clear();
+    EndBranch();
     m_open = Step();
     ForgetShadow();
 }
@@ -645,12 +708,14 @@ void EditHistory::ApplyFields(const Step& step, bool after) {
 void EditHistory::RefreshShadow(const Step& step) {
     std::vector<std::pair<QChar, const void*>> objects;
     for (const FieldChange& f : step.fields) objects.push_back({f.letter, f.object.get()});
-    for (const Entry& e : step.entries)
+    for (const Entry& e : step.entries) {
         if (e.collection) objects.push_back({LetterOf(*e.collection), e.object.get()});
+        for (const MemberCopy& m : e.members) objects.push_back({LetterOf(*m.collection), m.object.get()});
+    }
     for (const auto& [letter, raw] : objects)
-        if (!InDocument(letter, raw)) Shadow(letter).erase(IdOf(letter, raw));
+        if (!InDocument(letter, raw)) Shadow(letter).Erase(IdOf(letter, raw));
     for (const auto& [letter, raw] : objects)
-        if (InDocument(letter, raw)) Shadow(letter)[IdOf(letter, raw)] = FieldsOf(letter, raw);
+        if (InDocument(letter, raw)) Shadow(letter).Set(IdOf(letter, raw), FieldsOf(letter, raw));
 }
 
 EditHistory::Replayed EditHistory::Undo() {
@@ -664,7 +729,10 @@ EditHistory::Replayed EditHistory::Undo() {
         for (auto it = step.entries.rbegin(); it != step.entries.rend(); ++it) {
             const Entry& e = *it;
             switch (e.kind) {
-            case Entry::TreeAdd: m_tree.Remove(e.key); break;
+            case Entry::TreeAdd:
+                for (auto m = e.members.rbegin(); m != e.members.rend(); ++m) m->collection->RemoveMember(m->object);
+                m_tree.Remove(e.key);
+                break;
             case Entry::TreeRemove: {
                 std::vector<QString> path;
                 for (const TreeNodeCopy& n : e.branch) {
@@ -706,8 +774,13 @@ EditHistory::Replayed EditHistory::Redo() {
         for (const Entry& e : step.entries) {
             switch (e.kind) {
             case Entry::TreeAdd: {
-                const TreeNodeCopy& n = e.branch.front();
-                m_tree.Insert(e.parent, e.index, n.key, n.text, n.image);
+                const TreeNodeCopy& top = e.branch.front();
+                m_tree.Insert(e.parent, e.index, top.key, top.text, top.image);
+                for (size_t i = 1; i < e.branch.size(); ++i) {
+                    const TreeNodeCopy& n = e.branch[i];
+                    m_tree.Add(n.parent, n.key, n.text, n.image);
+                }
+                for (const MemberCopy& m : e.members) m.collection->RestoreMember(m.object, m.stamp);
                 break;
             }
             case Entry::TreeRemove: m_tree.Remove(e.key); break;

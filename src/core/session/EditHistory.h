@@ -2,14 +2,15 @@
 
 #include "core/editing/KeyedTree.h"
 #include "core/model/ConversationDocument.h"
+#include "core/model/IdMap.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,48 @@ struct CommentFields {
 using ObjectFields =
     std::variant<std::monostate, Agent, CommentFields, Alternative, NoduleShort, AlternativeShort, aside, asideShort>;
 
+// The fields of the objects of one kind by identifier, side by side in one list:
+// a copy of a whole large document is made without an allocation per object.
+class FieldsById {
+public:
+    const ObjectFields* Find(int id) const {
+        const std::uint32_t* at = m_at.Find(id);
+        return at ? &m_fields[*at] : nullptr;
+    }
+    void Set(int id, ObjectFields fields) {
+        const auto [at, added] = m_at.Insert(id);
+        if (added) {
+            if (m_free.empty()) {
+                *at = std::uint32_t(m_fields.size());
+                m_fields.push_back(std::move(fields));
+                return;
+            }
+            *at = m_free.back();
+            m_free.pop_back();
+        }
+        m_fields[*at] = std::move(fields);
+    }
+    void Erase(int id) {
+        const std::uint32_t* at = m_at.Find(id);
+        if (!at) return;
+        m_fields[*at] = std::monostate();
+        m_free.push_back(*at);
+        m_at.Erase(id);
+    }
+    // Room for count identifiers; the list keeps growing by doubling, so that
+    // steps adding a few objects each never move it whole every time.
+    void Reserve(size_t count) {
+        m_at.reserve(count);
+        if (count > m_fields.capacity()) m_fields.reserve(std::max(count, 2 * m_fields.capacity()));
+    }
+    size_t Size() const { return m_at.size(); }
+
+private:
+    IdMap<std::uint32_t> m_at;  // identifier -> place in m_fields
+    std::vector<ObjectFields> m_fields;
+    std::vector<std::uint32_t> m_free;  // places left by erased identifiers
+};
+
 // The document's own values: what is not held by an object of its collections.
 struct DocumentValues {
     int rootNodeId = 0;
@@ -43,6 +86,11 @@ struct DocumentValues {
 // fields it changed whatever order the changes came in. Undo replays the journal
 // backwards and puts the fields back; redo replays it forwards. Both cost what
 // the step cost, never the size of the document.
+//
+// A branch added node after node (a paste) is journalled as one entry while
+// nothing else reshapes the tree or leaves a collection: its nodes and the
+// members added with them. Undo takes the branch away whole and redo puts it
+// back whole, as replaying node after node would.
 //
 // Memory is bounded: at most kMaxSteps steps and about kMaxBytes of recorded
 // changes; the oldest steps go first (the latest step is always kept).
@@ -125,6 +173,12 @@ private:
     struct TreeNodeCopy {
         QString key, text, image;
         int depth = 0;
+        QString parent;  // TreeAdd: the node's parent (nodes after the first are added last below it)
+    };
+    struct MemberCopy {
+        MemberOrder* collection;
+        std::shared_ptr<void> object;
+        std::uint64_t stamp;
     };
     struct Entry {
         enum Kind { TreeAdd, TreeRemove, TreeText, TreeImage, TreeMove, MemberAdd, MemberRemove } kind;
@@ -133,7 +187,8 @@ private:
         QString parent, oldParent;  // TreeMove: new and old parent
         int index = 0, oldIndex = 0;
         QString before, after;              // TreeText, TreeImage
-        std::vector<TreeNodeCopy> branch;   // TreeAdd: the node; TreeRemove: the branch in tree order
+        std::vector<TreeNodeCopy> branch;   // TreeAdd: the branch in the order added; TreeRemove: in tree order
+        std::vector<MemberCopy> members;    // TreeAdd: the members added with the branch, in order
         MemberOrder* collection = nullptr;  // MemberAdd, MemberRemove
         std::shared_ptr<void> object;
         std::uint64_t stamp = 0;
@@ -142,6 +197,11 @@ private:
         QChar letter;
         std::shared_ptr<void> object;
         ObjectFields before, after;
+    };
+    // What the step's object journal holds of one object.
+    struct Touched {
+        QChar letter;
+        std::shared_ptr<void> object;
     };
     struct Step {
         QString label, coalesceKey;
@@ -167,9 +227,13 @@ private:
     std::shared_ptr<void> Lookup(QChar letter, int id) const;
     QChar LetterOf(const MemberOrder& collection) const;
     bool InDocument(QChar letter, const void* object) const;
+    // The entry of the branch being added, when the node goes below it; null otherwise.
+    Entry* GrowingBranch(const QString& parentKey);
+    // Something reshaped the tree or left a collection: the next node starts a new entry.
+    void EndBranch();
     ObjectFields FieldsOf(QChar letter, const void* object) const;
     void Assign(QChar letter, void* object, const ObjectFields& fields);
-    std::unordered_map<int, ObjectFields>& Shadow(QChar letter);
+    FieldsById& Shadow(QChar letter);
     void RebuildShadow();
     // Drops the copy; the next step takes it before it changes anything.
     void ForgetShadow();
@@ -193,15 +257,21 @@ private:
     bool m_changed = false;
     bool m_broken = false;     // the tree was emptied during the step
     bool m_replaying = false;
-    std::unordered_map<const void*, std::pair<QChar, std::shared_ptr<void>>> m_touched;
-    std::unordered_set<const void*> m_added;
+    std::unordered_map<const void*, Touched> m_touched;
+    // The objects the step added (their entries keep them alive), apart: most
+    // are never touched otherwise, and a list costs less than the map.
+    std::vector<std::pair<QChar, const void*>> m_addedObjects;
+    // The branch being added: its entry in the open step (-1: none) and the
+    // places in it of the nodes from its top down to the node added last.
+    long m_branch = -1;
+    std::vector<size_t> m_branchPath;
     QString m_movingParent;
     int m_movingIndex = 0;
 
     // Every object's fields as the last step left them, per kind. After a reset
     // the copy is taken when the first step opens (nothing changes before), so
     // opening and closing a document never pay for it.
-    std::unordered_map<int, ObjectFields> m_shadow[7];
+    FieldsById m_shadow[7];
     bool m_shadowPending = false;
     std::uint64_t m_state = 0;
     std::uint64_t m_lastState = 0;

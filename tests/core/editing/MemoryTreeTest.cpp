@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 using namespace talvero;
 
 namespace {
@@ -71,4 +75,34 @@ TEST(MemoryTree, NodesGoBackToTheirPlace) {
     Chain same;  // a move within the same parent
     same.tree.Move(QStringLiteral("f4"), fan, 1);
     EXPECT_EQ(same.tree.ChildKeys(fan).join(','), QStringLiteral("a3,f4,f0,f1,f2,f3"));
+}
+
+TEST(MemoryTree, EveryKeyStaysFoundThroughManyAddsAndRemovals) {
+    // Removed keys leave no gap that hides a key stored after them, and keys
+    // come back after their removal; a duplicate is refused without harm. Few
+    // nodes at a time keep the index small, so that runs of keys often wrap
+    // around its end.
+    auto key = [](int i) { return QStringLiteral("CN%1").arg(i, 8, 10, QLatin1Char('0')); };
+    for (const size_t most : {6, 40, 300}) {
+        MemoryTree tree;
+        std::vector<QString> held;
+        std::mt19937 rng(3);
+        for (int round = 0; round < 6000; ++round) {
+            const QString k = key(int(rng() % 5000));
+            const auto at = std::find(held.begin(), held.end(), k);
+            if (at != held.end()) {
+                EXPECT_THROW(tree.Add(QString(), k, QString(), QString()), TalveroError);
+            } else if (held.size() < most) {
+                tree.Add(QString(), k, QStringLiteral("text ") + k, QString());
+                held.push_back(k);
+            } else {
+                const size_t gone = rng() % held.size();
+                tree.Remove(held[gone]);
+                held.erase(held.begin() + long(gone));
+                ASSERT_FALSE(tree.Contains(k));
+            }
+            ASSERT_EQ(tree.Count(), int(held.size()));
+            for (const QString& h : held) ASSERT_EQ(tree.Text(h), QStringLiteral("text ") + h) << round;
+        }
+    }
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -48,8 +49,19 @@ struct Views : DocumentViews {
     void ModifiedChanged(bool modified) override { modifiedTold.push_back(modified); }
 };
 
+// An in-memory tree that can be told to fail on a later Add, to break a paste
+// half-way.
+struct BreakableTree : MemoryTree {
+    int addsBeforeFailure = -1;  // -1: never fails
+    void Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) override {
+        if (addsBeforeFailure == 0) Fail(ErrorNumber::InvalidArgument, QStringLiteral("injected failure"));
+        if (addsBeforeFailure > 0) --addsBeforeFailure;
+        MemoryTree::Add(parentKey, key, text, image);
+    }
+};
+
 struct HistoryFixture : ::testing::Test {
-    MemoryTree tree;
+    BreakableTree tree;
     Views views;
     DocumentSession session{tree, &views};
     ConversationTree& ops = session.Ops();
@@ -534,6 +546,154 @@ TEST_F(HistoryFixture, EditsOutsideAnyStepAreStillRecordedAndNamed) {
     EXPECT_EQ(session.UndoText(), QStringLiteral("Undo Move 'B'"));
     ASSERT_TRUE(session.Undo());
     EXPECT_EQ(Snapshot(session, tree), before);
+}
+
+// ---- Pasted branches ----------------------------------------------------------------------
+// A branch added node after node is recorded as one entry; undo and redo must
+// still give back the very document and tree, also when the step goes on editing
+// in and around the pasted branch.
+
+struct PastedBranch : HistoryFixture {
+    QString top, yes, no, deep, target;
+    NoQuestions questions;
+
+    void SetUp() override {
+        HistoryFixture::SetUp();
+        // Top > Yes > Deep (with a tip), Top > No > shortcut to Deep, and a
+        // response shortcut to Yes: shortcuts inside the branch and out of it.
+        top = AddComment(kRoot, QStringLiteral("Top"));
+        yes = AddResponse(top, QStringLiteral("Yes"));
+        no = AddResponse(top, QStringLiteral("No"));
+        deep = AddComment(yes, QStringLiteral("Deep"));
+        AddResponse(deep, QStringLiteral("Deeper"));
+        {
+            DocumentSession::EditStep step(session, QStringLiteral("Add"));
+            ops.AddNodeAside(deep, BuildPaletteKey(TypeLetter::Aside), 0, QStringLiteral("Tip"));
+        }
+        AddShortcut(no, deep);
+        const QString maybe = AddResponse(top, QStringLiteral("Maybe"));
+        target = AddComment(maybe, QStringLiteral("Target"));
+        DocumentSession::EditStep step(session, QStringLiteral("Add"));
+        ops.AddNodeAlternativeShort(target, yes, 0, QString());
+    }
+    // Pastes the Top comment's Yes response below the target; its key.
+    QString PasteYes(const QString& below) {
+        const QString text = CopyObjectText(ops, yes);
+        return PasteObject(ops, text, below, questions).pastedKey;
+    }
+};
+
+TEST_F(PastedBranch, UndoAndRedoGiveBackTheSameDocumentWhateverTheStepDidAroundThePaste) {
+    struct Case {
+        const char* name;
+        std::function<void(PastedBranch&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"a paste alone",
+         [](PastedBranch& f) {
+             DocumentSession::EditStep step(f.session, QStringLiteral("Paste"));
+             ASSERT_FALSE(f.PasteYes(f.target).isEmpty());
+         }},
+        {"a paste in a nested step, then nodes added inside the pasted branch",
+         [](PastedBranch& f) {
+             DocumentSession::EditStep outer(f.session, QStringLiteral("Outer"));
+             QString pasted;
+             {
+                 DocumentSession::EditStep step(f.session, QStringLiteral("Paste"));
+                 pasted = f.PasteYes(f.target);
+             }
+             ASSERT_FALSE(pasted.isEmpty());
+             const Alternative& copy = f.doc.alternatives.Item(Id(pasted));
+             const QString deepCopy = Key(TypeLetter::Nodule, copy.toNodeID);
+             f.ops.AddNodeAlternative(deepCopy, BuildPaletteKey(TypeLetter::Alternative), 0, QStringLiteral("Added"));
+             f.ops.AddNodeAlternative(f.target, BuildPaletteKey(TypeLetter::Alternative), 0, QStringLiteral("Beside"));
+         }},
+        {"a paste, its last node removed and a node added in its place (taking its identifier) in one step",
+         [](PastedBranch& f) {
+             DocumentSession::EditStep outer(f.session, QStringLiteral("Outer"));
+             const QString pasted = f.PasteYes(f.target);
+             ASSERT_FALSE(pasted.isEmpty());
+             const QString deepCopy = Key(TypeLetter::Nodule, f.doc.alternatives.Item(Id(pasted)).toNodeID);
+             const QString last = f.tree.ChildKeys(deepCopy).constLast();
+             f.session.RemoveObject(last);
+             const QString added = f.ops.AddNodeAside(deepCopy, BuildPaletteKey(TypeLetter::Aside), 0, QStringLiteral("New tip"));
+             ASSERT_EQ(Id(added), Id(last));
+         }},
+        {"a removal, a paste, a move into the pasted branch, an add after it and a second paste in one step",
+         [](PastedBranch& f) {
+             DocumentSession::EditStep outer(f.session, QStringLiteral("Outer"));
+             f.session.RemoveObject(f.no);
+             const QString moved = f.ops.AddNodeAlternative(f.top, BuildPaletteKey(TypeLetter::Alternative), 0,
+                                                            QStringLiteral("Moved"));
+             const QString pasted = f.PasteYes(f.target);
+             ASSERT_FALSE(pasted.isEmpty());
+             const QString deepCopy = Key(TypeLetter::Nodule, f.doc.alternatives.Item(Id(pasted)).toNodeID);
+             // Moved in, then a node added after it: the order below the copy counts.
+             f.ops.MoveNodeAlternative(deepCopy, moved);
+             f.ops.AddNodeAlternative(deepCopy, BuildPaletteKey(TypeLetter::Alternative), 0, QStringLiteral("After"));
+             ASSERT_FALSE(f.PasteYes(deepCopy).isEmpty());
+             f.Type(deepCopy, QStringLiteral("typed after"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const QByteArray before = Snapshot(session, tree);
+        const int steps = session.History().UndoCount();
+        c.edit(*this);
+        session.CanUndo();
+        const QByteArray after = Snapshot(session, tree);
+        ASSERT_NE(after, before) << c.name;
+        ASSERT_EQ(CheckConsistency(doc, tree), QStringList()) << c.name;
+        EXPECT_EQ(session.History().UndoCount(), steps + 1) << c.name;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(session.Undo()) << c.name;
+            EXPECT_EQ(Snapshot(session, tree), before) << c.name << ", undo " << round;
+            EXPECT_EQ(CheckConsistency(doc, tree), QStringList()) << c.name;
+            ASSERT_TRUE(session.Redo()) << c.name;
+            EXPECT_EQ(Snapshot(session, tree), after) << c.name << ", redo " << round;
+            EXPECT_EQ(CheckConsistency(doc, tree), QStringList()) << c.name;
+        }
+        // The pasted objects are edited on as any others: their fields were kept.
+        const QString pastedTop = tree.ChildKeys(target).constLast();
+        ASSERT_FALSE(pastedTop.isEmpty()) << c.name;
+        const QByteArray pasted = Snapshot(session, tree);
+        session.RemoveObject(pastedTop);
+        ASSERT_TRUE(session.Undo()) << c.name;
+        EXPECT_EQ(Snapshot(session, tree), pasted) << c.name;
+    }
+}
+
+TEST_F(PastedBranch, APasteThatFailsHalfWayUndoesToTheDocumentBeforeItsStep) {
+    for (bool nested : {false, true}) {
+        SetUp();
+        const QByteArray before = Snapshot(session, tree);
+        {
+            DocumentSession::EditStep outer(session, QStringLiteral("Outer"));
+            if (nested) Type(top, QStringLiteral("typed first"));
+            DocumentSession::EditStep step(session, QStringLiteral("Paste"));
+            tree.addsBeforeFailure = 3;  // the response, its comment and that comment's response
+            EXPECT_TRUE(PasteYes(target).isEmpty());
+            tree.addsBeforeFailure = -1;
+        }
+        session.CanUndo();
+        const QByteArray after = Snapshot(session, tree);
+        EXPECT_EQ(after == before, !nested);
+        EXPECT_EQ(CheckConsistency(doc, tree), QStringList());
+        ASSERT_TRUE(session.Undo());
+        EXPECT_EQ(Snapshot(session, tree), before) << "nested " << nested;
+        ASSERT_TRUE(session.Redo());
+        EXPECT_EQ(Snapshot(session, tree), after) << "nested " << nested;
+        // A paste after the failed one records and replays as usual.
+        QString pasted;
+        {
+            DocumentSession::EditStep step(session, QStringLiteral("Paste"));
+            pasted = PasteYes(target);
+        }
+        ASSERT_FALSE(pasted.isEmpty());
+        ASSERT_TRUE(session.Undo());
+        EXPECT_EQ(Snapshot(session, tree), after);
+        EXPECT_EQ(CheckConsistency(doc, tree), QStringList());
+    }
 }
 
 TEST(KeyedCollectionOrder, MembersPutBackAfterCompactionKeepTheirPlace) {

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace talvero {
+
+// Linear probing, after the entry at `hole` of a table of mask + 1 places was
+// taken out: the entries after it in its run move back into the gap unless their
+// home place lies after the gap, up to where they stand, so that no entry ends up
+// behind a free place. Returns the place left free at the end.
+template <class Taken, class HomeOf, class MoveBack>
+size_t CloseProbingGap(size_t hole, size_t mask, Taken taken, HomeOf homeOf, MoveBack moveBack) {
+    for (size_t next = (hole + 1) & mask; taken(next); next = (next + 1) & mask) {
+        const size_t home = homeOf(next);
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (stays) continue;
+        moveBack(next, hole);
+        hole = next;
+    }
+    return hole;
+}
+
+// A map from object identifiers to small values, held in one array with linear
+// probing. A large document's collections look identifiers up several times per
+// object read or pasted: here a look-up is a multiplication and a probe or two
+// in memory close together, with no allocation per entry.
+template <class V>
+class IdMap {
+public:
+    V* Find(int key) {
+        if (m_size == 0) return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+            Slot& s = m_slots[i];
+            if (!s.used) return nullptr;
+            if (s.key == key) return &s.value;
+        }
+    }
+    const V* Find(int key) const { return const_cast<IdMap*>(this)->Find(key); }
+    bool Contains(int key) const { return Find(key) != nullptr; }
+
+    // The key's value, made V() when the key is new; second tells whether it was.
+    std::pair<V*, bool> Insert(int key) {
+        if ((m_size + 1) * 4 > m_slots.size() * 3) Grow((m_size + 1) * 2);
+        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+            Slot& s = m_slots[i];
+            if (!s.used) {
+                s = Slot{key, V(), true};
+                ++m_size;
+                return {&s.value, true};
+            }
+            if (s.key == key) return {&s.value, false};
+        }
+    }
+    V& operator[](int key) { return *Insert(key).first; }
+
+    // Removes the key, when present: the entries after it move up into its place,
+    // so no marks of removed entries slow later look-ups down.
+    void Erase(int key) {
+        if (m_size == 0) return;
+        size_t hole = Home(key);
+        while (true) {
+            const Slot& s = m_slots[hole];
+            if (!s.used) return;
+            if (s.key == key) break;
+            hole = (hole + 1) & m_mask;
+        }
+        hole = CloseProbingGap(
+            hole, m_mask, [this](size_t i) { return m_slots[i].used; },
+            [this](size_t i) { return Home(m_slots[i].key); },
+            [this](size_t from, size_t to) { m_slots[to] = std::move(m_slots[from]); });
+        m_slots[hole].used = false;
+        --m_size;
+    }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    // Empties the map and gives its memory back.
+    void clear() {
+        std::vector<Slot>().swap(m_slots);
+        m_mask = 0;
+        m_size = 0;
+    }
+    void reserve(size_t count) {
+        if (count * 4 > m_slots.size() * 3) Grow(count);
+    }
+    void swap(IdMap& other) noexcept {
+        m_slots.swap(other.m_slots);
+        std::swap(m_mask, other.m_mask);
+        std::swap(m_size, other.m_size);
+    }
+
+    template <class Visit>  // Visit(int key, const V& value)
+    void ForEach(Visit visit) const {
+        for (const Slot& s : m_slots)
+            if (s.used) visit(s.key, s.value);
+    }
+
+private:
+    struct Slot {
+        int key;
+        V value;
+        bool used;
+    };
+
+    size_t Home(int key) const {
+        // Fibonacci hashing spreads runs of consecutive identifiers over the table.
+        return size_t((std::uint64_t(std::uint32_t(key)) * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+    }
+
+    // Room for at least count entries under three quarters full.
+    void Grow(size_t count) {
+        size_t capacity = 16;
+        while (capacity * 3 < count * 4) capacity *= 2;
+        if (capacity <= m_slots.size()) return;
+        std::vector<Slot> old(capacity, Slot{0, V(), false});
+        old.swap(m_slots);
+        m_mask = capacity - 1;
+        m_size = 0;
+        for (const Slot& s : old)
+            if (s.used) *Insert(s.key).first = s.value;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_size = 0;
+};
+
+}  // namespace talvero
