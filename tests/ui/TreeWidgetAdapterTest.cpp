@@ -13,6 +13,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <iterator>
+#include <random>
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +261,69 @@ TEST(TreeWidgetAdapter, ABulkChangeKeepsWhatIsExpandedAndTheScrollPosition) {
         EXPECT_EQ(adapter.SelectedKey(), selected ? QStringLiteral("fan.3.2") : QString());
         EXPECT_EQ(expandedNodes(), expanded);
     }
+}
+
+// Inserts, moves and removals in and out of bulk changes, with the tree in view
+// (where a branch added in bulk is held outside the view until the shape is
+// asked for): the widget's tree answers every question as the in-memory tree
+// does, at every step.
+TEST(TreeWidgetAdapter, BulkChangesInViewAnswerLikeTheInMemoryTree) {
+    std::mt19937 random(20261213);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    MemoryTree memory;
+    QTreeWidget widget;
+    TreeImageList images;
+    TreeWidgetAdapter adapter(widget, images);
+    const std::array<KeyedTree*, 2> trees{&memory, &adapter};
+    QStringList keys;
+    int next = 0;
+    int bulk = 0;  // how deep in bulk changes
+    auto below = [&](const QString& node, const QString& ancestor) {
+        for (QString up = node; !up.isEmpty(); up = memory.ParentKey(up))
+            if (up == ancestor) return true;
+        return false;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const int what = pick(20);
+        if (what == 0) {
+            for (KeyedTree* t : trees) t->BeginBulkChange();
+            ++bulk;
+        } else if (what == 1) {
+            if (bulk == 0) continue;
+            for (KeyedTree* t : trees) t->EndBulkChange();
+            --bulk;
+        } else if (what < 12 || keys.isEmpty()) {
+            // Mostly below the newest nodes, as a paste adds a branch.
+            const QString parent = keys.isEmpty() || pick(8) == 0 ? QString() : keys[keys.size() - 1 - pick(std::min<int>(keys.size(), 6))];
+            const QString key = QStringLiteral("n%1").arg(next++);
+            const int index = pick(4) == 0 ? pick(6) : 99;  // mostly last
+            for (KeyedTree* t : trees) t->Insert(parent, index, key, key, QString());
+            keys << key;
+        } else if (what < 14) {
+            const QString key = keys[pick(keys.size())];
+            QString parent = pick(6) == 0 ? QString() : keys[pick(keys.size())];
+            if (!parent.isEmpty() && below(parent, key)) continue;
+            const int index = pick(6);
+            for (KeyedTree* t : trees) t->Move(key, parent, index);
+        } else if (what < 15) {
+            const QString key = keys[pick(keys.size())];
+            QStringList gone;
+            for (const QString& k : keys)
+                if (below(k, key)) gone << k;
+            for (KeyedTree* t : trees) t->Remove(key);
+            for (const QString& k : gone) keys.removeAll(k);
+        } else {
+            const QString key = keys[pick(keys.size())];
+            ASSERT_EQ(adapter.ParentKey(key), memory.ParentKey(key)) << qPrintable(key);
+            ASSERT_EQ(adapter.ChildIndex(key), memory.ChildIndex(key)) << qPrintable(key);
+            ASSERT_EQ(adapter.ChildCount(key), memory.ChildCount(key)) << qPrintable(key);
+            ASSERT_EQ(adapter.ChildCount(QString()), memory.ChildCount(QString()));
+        }
+        if (step % 50 == 0) ASSERT_EQ(Lines(adapter), Lines(memory));
+    }
+    for (; bulk > 0; --bulk)
+        for (KeyedTree* t : trees) t->EndBulkChange();
+    EXPECT_EQ(Lines(adapter), Lines(memory));
+    EXPECT_EQ(widget.topLevelItemCount(), memory.ChildCount(QString()));
 }

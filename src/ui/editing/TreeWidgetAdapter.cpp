@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace talvero {
@@ -150,7 +151,25 @@ void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QStrin
     if (slot) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
     auto* item = new NodeItem(key, image, text, m_images);
     slot = item;
+    // Below a node in view during a bulk change, the new node starts a branch held
+    // outside the view; below a held node it is outside the view already.
+    if (InBulk() && !Detached() && (!parent || parent->treeWidget())) {
+        m_held.push_back({item, parent, index});
+        return;
+    }
     PlaceItem(parent, index, item);
+}
+
+const TreeWidgetAdapter::HeldBranch* TreeWidgetAdapter::Held(const QTreeWidgetItem* item) const {
+    for (const HeldBranch& held : m_held)
+        if (held.item == item) return &held;
+    return nullptr;
+}
+
+void TreeWidgetAdapter::PlaceHeld() {
+    std::vector<HeldBranch> held;
+    held.swap(m_held);
+    for (const HeldBranch& h : held) PlaceItem(h.parent, h.index, h.item);
 }
 
 bool TreeWidgetAdapter::Contains(const QString& key) const { return m_items.contains(key); }
@@ -169,6 +188,7 @@ void TreeWidgetAdapter::Forget(QTreeWidgetItem* top) {
 }
 
 void TreeWidgetAdapter::Remove(const QString& key) {
+    PlaceHeld();
     QTreeWidgetItem* item = Lookup(key);
     Forget(item);
     TakeItem(item);
@@ -177,6 +197,7 @@ void TreeWidgetAdapter::Remove(const QString& key) {
 }
 
 void TreeWidgetAdapter::Clear() {
+    PlaceHeld();
     // A collapsed tree leaves the view nothing to lay out while its rows go.
     if (!Detached()) {
         m_widget.setCurrentItem(nullptr);
@@ -220,11 +241,16 @@ void TreeWidgetAdapter::SetText(const QString& key, const QString& text) { Looku
 QString TreeWidgetAdapter::Image(const QString& key) const { return AsNode(Lookup(key))->ImageName(); }
 void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) { AsNode(Lookup(key))->SetImageName(image); }
 
-QString TreeWidgetAdapter::ParentKey(const QString& key) const { return KeyOf(Lookup(key)->parent()); }
+QString TreeWidgetAdapter::ParentKey(const QString& key) const {
+    QTreeWidgetItem* item = Lookup(key);
+    if (const HeldBranch* held = Held(item)) return KeyOf(held->parent);
+    return KeyOf(item->parent());
+}
 
 void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKey) { Move(key, newParentKey, -1); }
 
 void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, int index) {
+    PlaceHeld();
     QTreeWidgetItem* item = Lookup(key);
     QTreeWidgetItem* parent = newParentKey.isEmpty() ? nullptr : Lookup(newParentKey);
     for (QTreeWidgetItem* a = parent; a; a = a->parent())
@@ -239,11 +265,24 @@ void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, in
 
 int TreeWidgetAdapter::ChildIndex(const QString& key) const {
     QTreeWidgetItem* item = Lookup(key);
+    if (!m_held.empty()) {
+        const HeldBranch* held = Held(item);
+        QTreeWidgetItem* parent = held ? held->parent : item->parent();
+        const auto below = std::count_if(m_held.begin(), m_held.end(), [&](const HeldBranch& h) { return h.parent == parent; });
+        // A held branch alone below its parent knows its place; any other sibling
+        // of held branches is answered from the tree with them in place.
+        if (held && below == 1) {
+            const int count = parent ? parent->childCount() : TopLevelCount();
+            return held->index < 0 || held->index > count ? count : held->index;
+        }
+        if (below > 0) const_cast<TreeWidgetAdapter*>(this)->PlaceHeld();
+    }
     if (QTreeWidgetItem* parent = item->parent()) return parent->indexOfChild(item);
     return Detached() ? static_cast<int>(m_detachedTop.indexOf(item)) : m_widget.indexOfTopLevelItem(item);
 }
 
 QStringList TreeWidgetAdapter::ChildKeys(const QString& key) const {
+    const_cast<TreeWidgetAdapter*>(this)->PlaceHeld();
     QStringList keys;
     if (key.isEmpty()) {
         for (int i = 0; i < TopLevelCount(); ++i) keys << KeyOf(TopLevelItem(i));
@@ -255,10 +294,13 @@ QStringList TreeWidgetAdapter::ChildKeys(const QString& key) const {
 }
 
 int TreeWidgetAdapter::ChildCount(const QString& key) const {
-    return key.isEmpty() ? TopLevelCount() : Lookup(key)->childCount();
+    QTreeWidgetItem* item = key.isEmpty() ? nullptr : Lookup(key);
+    const auto held = std::count_if(m_held.begin(), m_held.end(), [&](const HeldBranch& h) { return h.parent == item; });
+    return (item ? item->childCount() : TopLevelCount()) + static_cast<int>(held);
 }
 
 void TreeWidgetAdapter::EnsureVisible(const QString& key) {
+    PlaceHeld();
     QTreeWidgetItem* item = Lookup(key);
     if (InBulk()) {
         // Done once the change is over and the view laid out again.
@@ -292,6 +334,7 @@ void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
 }
 
 void TreeWidgetAdapter::ExpandBranch(const QString& key) {
+    PlaceHeld();
     QTreeWidgetItem* top = Lookup(key);
     if (!InBulk()) DeferLayout();
     // The branch's nodes, breadth first; counted no further than the limit.
@@ -406,6 +449,7 @@ void TreeWidgetAdapter::BeginBulkChange() {
 
 void TreeWidgetAdapter::EndBulkChange() {
     if (--m_bulkDepth > 0) return;
+    PlaceHeld();
     if (m_detached) {
         m_detached = false;
         const QList<QTreeWidgetItem*> top = m_detachedTop;

@@ -88,6 +88,17 @@ private:
 
     bool InBulk() const { return m_bulkDepth > 0; }
     bool Detached() const { return m_detached; }
+    // A branch added during a bulk change below a node in view is built outside
+    // the view and put in place when anything else asks for the tree's shape, or
+    // at the end of the change: its nodes then cost the view one row, not one each.
+    struct HeldBranch {
+        QTreeWidgetItem* item;
+        QTreeWidgetItem* parent;  // null: top level
+        int index;
+    };
+    const HeldBranch* Held(const QTreeWidgetItem* item) const;
+    // Puts the held branches in place, in the order they were added.
+    void PlaceHeld();
     int TopLevelCount() const;
     QTreeWidgetItem* TopLevelItem(int index) const;
     void TakeItem(QTreeWidgetItem* item);
@@ -108,6 +119,7 @@ private:
     int m_bulkDepth = 0;
     bool m_detached = false;
     QList<QTreeWidgetItem*> m_detachedTop;
+    std::vector<HeldBranch> m_held;
     QString m_selectedBeforeBulk;
     QStringList m_expandedBeforeBulk;
     int m_scrollBeforeBulk = 0;
