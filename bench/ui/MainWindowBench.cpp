@@ -403,6 +403,10 @@ void MemoryStep(benchmark::State& state, int target, const std::string&) {
         Open(win, file.path);
         SettleFreeing(win);
         const double rssOpen = StatusKb("VmRSS");
+        // The first edit makes the history copy every object's fields.
+        win.w.Session().History().Begin(QStringLiteral("first edit"));
+        win.w.Session().History().End();
+        const double rssEdited = StatusKb("VmRSS");
         const double peak = StatusKb("VmHWM");
         Close(win);
         SettleFreeing(win);
@@ -415,6 +419,8 @@ void MemoryStep(benchmark::State& state, int target, const std::string&) {
         const double fileKb = QFile(file.path).size() / 1024.0;
         state.counters["KB per object"] = (rssOpen - rssBefore) / file.objects;
         state.counters["KB per object beyond the file"] = (rssOpen - rssBefore - fileKb) / file.objects;
+        state.counters["KB per object beyond the file after the first edit"] =
+            (rssEdited - rssBefore - fileKb) / file.objects;
         state.counters["file KB"] = fileKb;
     }
 }
