@@ -1,9 +1,7 @@
 #include "core/editing/MemoryTree.h"
 
 #include "core/diag/TalveroError.h"
-#include "core/model/IdMap.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace talvero {
@@ -12,86 +10,10 @@ MemoryTree::MemoryTree() = default;
 
 MemoryTree::~MemoryTree() { Clear(); }
 
-// ---- The index of nodes by key ------------------------------------------------------
-
-size_t MemoryTree::NodeIndex::Hash(const QString& key) {
-    // FNV-1a over the UTF-16 units, then mixed so that the low bits, which pick
-    // the place, depend on every unit.
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    const QChar* unit = key.constData();
-    for (qsizetype i = 0, n = key.size(); i < n; ++i) h = (h ^ unit[i].unicode()) * 0x100000001b3ull;
-    h ^= h >> 32;
-    h *= 0x9e3779b97f4a7c15ull;
-    h ^= h >> 29;
-    return size_t(h);
-}
-
-MemoryTree::Node* MemoryTree::NodeIndex::Find(const QString& key) const {
-    if (m_size == 0) return nullptr;
-    const size_t hash = Hash(key);
-    for (size_t i = Home(hash);; i = (i + 1) & m_mask) {
-        const Place& p = m_places[i];
-        if (!p.node) return nullptr;
-        if (p.hash == hash && p.node->key == key) return p.node;
-    }
-}
-
-bool MemoryTree::NodeIndex::Insert(Node* node) {
-    if ((m_size + 1) * 4 > m_places.size() * 3) Grow(m_size + 1);
-    const size_t hash = Hash(node->key);
-    size_t i = Home(hash);
-    for (; m_places[i].node; i = (i + 1) & m_mask)
-        if (m_places[i].hash == hash && m_places[i].node->key == node->key) return false;
-    m_places[i] = {hash, node};
-    ++m_size;
-    return true;
-}
-
-void MemoryTree::NodeIndex::Erase(const Node* node) {
-    if (m_size == 0) return;
-    size_t hole = Home(Hash(node->key));
-    while (m_places[hole].node != node) {
-        if (!m_places[hole].node) return;
-        hole = (hole + 1) & m_mask;
-    }
-    hole = CloseProbingGap(
-        hole, m_mask, [this](size_t i) { return m_places[i].node != nullptr; },
-        [this](size_t i) { return Home(m_places[i].hash); },
-        [this](size_t from, size_t to) { m_places[to] = m_places[from]; });
-    m_places[hole] = {0, nullptr};
-    --m_size;
-}
-
-void MemoryTree::NodeIndex::Reserve(size_t count) {
-    if (count * 4 > m_places.size() * 3) Grow(count);
-}
-
-void MemoryTree::NodeIndex::Clear() {
-    std::vector<Place>().swap(m_places);
-    m_mask = 0;
-    m_size = 0;
-}
-
-// Room for count nodes while at most three places in four are taken.
-void MemoryTree::NodeIndex::Grow(size_t count) {
-    size_t capacity = 16;
-    while (capacity * 3 < count * 4) capacity *= 2;
-    if (capacity <= m_places.size()) return;
-    std::vector<Place> old(capacity, Place{0, nullptr});
-    old.swap(m_places);
-    m_mask = capacity - 1;
-    for (const Place& p : old) {
-        if (!p.node) continue;
-        size_t i = Home(p.hash);
-        while (m_places[i].node) i = (i + 1) & m_mask;
-        m_places[i] = p;
-    }
-}
-
 // ---- The tree -------------------------------------------------------------------------
 
 MemoryTree::Node* MemoryTree::Lookup(const QString& key) const {
-    Node* n = m_index.Find(key);
+    Node* n = m_index.value(key);
     if (!n) Fail(ErrorNumber::KeyNotFound, QStringLiteral("Element not found: ") + key);
     return n;
 }
@@ -144,11 +66,13 @@ void MemoryTree::Add(const QString& parentKey, const QString& key, const QString
     Node* parent = ParentFor(parentKey);
     auto* n = new Node;
     n->key = key;
-    // One look-up finds the key's place, taken or not.
-    if (!m_index.Insert(n)) {
+    // One look-up finds the key's place, taken or not (no node is kept as null).
+    Node*& slot = m_index[key];
+    if (slot) {
         delete n;
         Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
     }
+    slot = n;
     n->text = text;
     n->image = image;
     Link(parent, n);
@@ -166,7 +90,7 @@ void MemoryTree::Insert(const QString& parentKey, int index, const QString& key,
 
 void MemoryTree::Move(const QString& key, const QString& newParentKey, int index) {
     SetParent(key, newParentKey);
-    Node* n = m_index.Find(key);
+    Node* n = m_index.value(key);
     Node* parent = n->parent;
     Unlink(n);
     LinkAt(parent, n, index);
@@ -178,7 +102,7 @@ int MemoryTree::ChildIndex(const QString& key) const {
     return index;
 }
 
-bool MemoryTree::Contains(const QString& key) const { return m_index.Find(key) != nullptr; }
+bool MemoryTree::Contains(const QString& key) const { return m_index.value(key) != nullptr; }
 
 void MemoryTree::DeleteSubtree(Node* top) {
     std::vector<Node*> pending{top};
@@ -186,7 +110,7 @@ void MemoryTree::DeleteSubtree(Node* top) {
         Node* n = pending.back();
         pending.pop_back();
         for (Node* c = n->firstChild; c; c = c->next) pending.push_back(c);
-        m_index.Erase(n);
+        m_index.remove(n->key);
         if (n->key == m_selected) m_selected.clear();
         if (n->key == m_dropHighlight) m_dropHighlight.clear();
         delete n;
@@ -202,15 +126,15 @@ void MemoryTree::Remove(const QString& key) {
 
 void MemoryTree::Clear() {
     m_lastAdded = nullptr;
-    m_index.ForEach([](Node* n) { delete n; });
-    m_index.Clear();
+    m_index.ForEachValue([](Node* n) { delete n; });
+    m_index.clear();
     m_root.firstChild = m_root.lastChild = nullptr;
     m_root.childCount = 0;
     m_selected.clear();
     m_dropHighlight.clear();
 }
 
-int MemoryTree::Count() const { return static_cast<int>(m_index.Size()); }
+int MemoryTree::Count() const { return static_cast<int>(m_index.size()); }
 
 QString MemoryTree::Text(const QString& key) const { return Lookup(key)->text; }
 void MemoryTree::SetText(const QString& key, const QString& text) { Lookup(key)->text = text; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editing/KeyedTree.h"
+#include "core/editing/TreeKeyMap.h"
 
 
 #include <memory>
@@ -39,7 +40,7 @@ public:
     QString DropHighlightKey() const override { return m_dropHighlight; }
     void SetDropHighlightKey(const QString& key) override;
 
-    void Reserve(int nodes) override { m_index.Reserve(size_t(nodes)); }
+    void Reserve(int nodes) override { m_index.reserve(nodes); }
     bool IsExpanded(const QString& key) const;
 
     // Visits every node in tree order (parents before children) without recursion.
@@ -72,37 +73,6 @@ private:
         bool expanded = false;
     };
 
-    // The nodes by key: one array, probed from the key's hash, each place holding
-    // the hash beside the node, so a look-up compares keys only where hashes agree.
-    class NodeIndex {
-    public:
-        Node* Find(const QString& key) const;
-        // False when the node's key is taken already.
-        bool Insert(Node* node);
-        void Erase(const Node* node);
-        size_t Size() const { return m_size; }
-        void Reserve(size_t count);
-        void Clear();
-        template <class Visit>  // Visit(Node*)
-        void ForEach(Visit visit) const {
-            for (const Place& p : m_places)
-                if (p.node) visit(p.node);
-        }
-
-    private:
-        struct Place {
-            size_t hash;
-            Node* node;  // null: free
-        };
-        static size_t Hash(const QString& key);
-        size_t Home(size_t hash) const { return hash & m_mask; }
-        void Grow(size_t count);
-
-        std::vector<Place> m_places;
-        size_t m_mask = 0;
-        size_t m_size = 0;
-    };
-
     Node* Lookup(const QString& key) const;
     // The node below which a node is added (the root for an empty key).
     Node* ParentFor(const QString& parentKey) const;
@@ -115,7 +85,7 @@ private:
     bool IsWithin(const Node* node, const Node* top) const;
 
     Node m_root;  // holds the top-level nodes
-    NodeIndex m_index;
+    TreeKeyMap<Node*> m_index;
     Node* m_lastAdded = nullptr;  // cleared whenever a node goes
     QString m_selected;
     QString m_dropHighlight;

@@ -37,6 +37,11 @@ public:
         m_other.clear();
     }
     void reserve(qsizetype count) { m_packed.reserve(count); }
+    template <class Visit>  // Visit(const T&)
+    void ForEachValue(Visit visit) const {
+        for (const T& value : m_packed) visit(value);
+        for (const T& value : m_other) visit(value);
+    }
     void swap(TreeKeyMap& other) noexcept {
         m_packed.swap(other.m_packed);
         m_other.swap(other.m_other);
