@@ -236,7 +236,6 @@ QString DocumentSession::New() {
 }
 
 LoadResult DocumentSession::Open(const QString& path) {
-    SettleCut(true);
     // A document closed just before is freed first: reading while it is freed
     // would only slow both down, and hold both in memory.
     m_release.Wait();

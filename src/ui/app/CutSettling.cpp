@@ -42,8 +42,8 @@ CutSettling::~CutSettling() { Stop(); }
 void CutSettling::Watch() {
     if (!m_session.CutCheckPending()) return;
     m_poll.start(kPollMs);
-    if (!m_filtering) QCoreApplication::instance()->installEventFilter(this);
-    m_filtering = true;
+    // Installing it again only moves it to the front: it is called once.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void CutSettling::Settle(bool wait) {
@@ -52,8 +52,7 @@ void CutSettling::Settle(bool wait) {
 
 void CutSettling::Stop() {
     m_poll.stop();
-    if (m_filtering) QCoreApplication::instance()->removeEventFilter(this);
-    m_filtering = false;
+    QCoreApplication::instance()->removeEventFilter(this);
 }
 
 bool CutSettling::eventFilter(QObject*, QEvent* event) {

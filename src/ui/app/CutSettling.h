@@ -29,7 +29,6 @@ private:
 
     DocumentSession& m_session;
     QTimer m_poll;
-    bool m_filtering = false;
 };
 
 }  // namespace talvero
