@@ -52,9 +52,6 @@ QString TypeNameOfLetter(QChar letter) { return ClipboardTypeName(ClipboardEleme
 // The attribute of a fragment's root that names the document it was copied from.
 const QLatin1String kDocumentTokenAttribute("documentToken");
 
-// The marker and EscapeText of the scrambled XML, which leaves a scrambled text as it is.
-QString Encoded(const QString& marker, const QString& xml) { return PrefixedEncryptBase64(marker, xml); }
-
 // A name in a status text: its first 40 characters and "..." when it is longer.
 QString ShortName(const QString& name) {
     if (name.size() <= 40) return name;
@@ -518,7 +515,7 @@ QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) 
         return QString();
     }
     out.EndElement();
-    return Encoded(kObjectClipboardMarker, xml);
+    return PrefixedEncryptBase64(kObjectClipboardMarker, xml);
 }
 
 QString CopyCharacterText(const Agent& character) {
@@ -529,7 +526,7 @@ QString CopyCharacterText(const Agent& character) {
     out.EscapedTextAttribute(QLatin1String("txtName"), character.txtName);
     out.Attribute(QLatin1String("characterID"), character.characterID);
     out.EndElement();
-    return Encoded(kCharacterClipboardMarker, xml);
+    return PrefixedEncryptBase64(kCharacterClipboardMarker, xml);
 }
 
 bool RemoveObject(ConversationTree& ops, const QString& key, std::vector<RescuedBranch>* rescued) {
