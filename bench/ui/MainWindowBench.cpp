@@ -126,12 +126,19 @@ void SettleFreeing(Window& win) {
     win.w.Session().WaitForFreeing();
 }
 
+// Lets the window do what it does between events after opening (the history's
+// copy of the objects), as it would before an author's first edit.
+void SettleIdleWork(Window& win) {
+    while (!win.w.Session().FirstEditPrepared()) QApplication::processEvents();
+}
+
 // A fresh copy of the document open in the window, ready to be changed.
 void OpenAfresh(Window& win, int target) {
     Close(win);
     SettleFreeing(win);
     Open(win, Generated(target).path);
     SettleFreeing(win);
+    SettleIdleWork(win);
     if (win.w.Tree().Count() < target / 2) {
         std::fprintf(stderr, "the generated document did not open\n");
         std::abort();
@@ -160,6 +167,7 @@ double ThreadCpuMs() {
 }
 
 const std::vector<std::string> kRows = {"open through File > Open",
+                                        "after opening, between events (history's copy)",
                                         "close",
                                         "freeing after close",
                                         "drag-and-drop move",
@@ -253,6 +261,9 @@ void OpenStep(benchmark::State& state, int target, const std::string& label) {
         Close(win);
         SettleFreeing(win);
         Timed(state, "open through File > Open", label, [&] { Open(win, path); });
+        const Stopwatch idle;
+        SettleIdleWork(win);
+        idle.Keep("after opening, between events (history's copy)", label);
     }
     state.counters["nodes"] = win.w.Tree().Count();
 }
@@ -403,7 +414,8 @@ void MemoryStep(benchmark::State& state, int target, const std::string&) {
         Open(win, file.path);
         SettleFreeing(win);
         const double rssOpen = StatusKb("VmRSS");
-        // The first edit makes the history copy every object's fields.
+        // The history's copy of every object's fields, taken between events after
+        // opening, or else by the first edit.
         win.w.Session().History().Begin(QStringLiteral("first edit"));
         win.w.Session().History().End();
         const double rssEdited = StatusKb("VmRSS");

@@ -123,6 +123,11 @@ public:
     // Runs work on the freeing thread once everything handed over so far has
     // been freed (giving memory back to the system, say).
     void AfterFreeing(std::function<void()> work) { m_release.Then(std::move(work)); }
+    // Does about this many milliseconds of what the first edit after opening
+    // would otherwise do (the history's copy of every object); true once nothing
+    // is left. For the window to call while the author is idle.
+    bool PrepareFirstEdit(int milliseconds) { return m_history.PrepareShadow(milliseconds); }
+    bool FirstEditPrepared() const { return m_history.ShadowPrepared(); }
     // Clears, then starts a conversation: its title placeholder, one Character
     // and the tree's root. Returns the root's key.
     QString New();

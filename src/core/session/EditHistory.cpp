@@ -2,6 +2,8 @@
 
 #include "core/model/Keys.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace talvero {
@@ -245,23 +247,49 @@ FieldsById& EditHistory::Shadow(QChar letter) { return m_shadow[KindIndex(letter
 void EditHistory::ForgetShadow() {
     for (auto& kind : m_shadow) kind = FieldsById();
     m_shadowPending = true;
+    m_shadowKind = 0;
+    m_shadowCopied = 0;
 }
 
-void EditHistory::RebuildShadow() {
-    m_shadowPending = false;
-    for (auto& kind : m_shadow) kind = FieldsById();
-    auto copy = [this](QChar letter, const auto& members) {
+void EditHistory::RebuildShadow() { CopyShadow(-1); }
+
+bool EditHistory::PrepareShadow(int milliseconds) {
+    // An open step took the copy when it opened.
+    if (!m_shadowPending || m_depth > 0) return true;
+    return CopyShadow(std::max(0, milliseconds));
+}
+
+bool EditHistory::CopyShadow(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    // Nothing changes between two parts of the copy: every change opens a step,
+    // which completes the copy first.
+    auto copy = [&](QChar letter, const auto& members) {
         auto& shadow = Shadow(letter);
-        shadow.Reserve(size_t(members.Count()));
-        for (const auto& object : members) shadow.Set(object.objectID, FieldsOf(letter, &object));
+        if (m_shadowCopied == 0) shadow.Reserve(size_t(members.Count()));
+        size_t seen = 0;
+        for (const auto& object : members) {
+            if (seen++ < m_shadowCopied) continue;
+            shadow.Set(object.objectID, FieldsOf(letter, &object));
+            if (++m_shadowCopied % 256 == 0 && milliseconds >= 0 && clock.elapsed() >= milliseconds) return false;
+        }
+        return true;
     };
-    copy(kCharacter, m_doc.Agents);
-    copy(TypeLetter::Nodule, m_doc.nodules);
-    copy(TypeLetter::Alternative, m_doc.alternatives);
-    copy(TypeLetter::NoduleShort, m_doc.noduleShorts);
-    copy(TypeLetter::AlternativeShort, m_doc.alternativeShorts);
-    copy(TypeLetter::Aside, m_doc.Asides);
-    copy(TypeLetter::AsideShort, m_doc.AsideShorts);
+    for (; m_shadowKind < 7; ++m_shadowKind, m_shadowCopied = 0) {
+        bool done = true;
+        switch (m_shadowKind) {
+        case 0: done = copy(kCharacter, m_doc.Agents); break;
+        case 1: done = copy(TypeLetter::Nodule, m_doc.nodules); break;
+        case 2: done = copy(TypeLetter::Alternative, m_doc.alternatives); break;
+        case 3: done = copy(TypeLetter::NoduleShort, m_doc.noduleShorts); break;
+        case 4: done = copy(TypeLetter::AlternativeShort, m_doc.alternativeShorts); break;
+        case 5: done = copy(TypeLetter::Aside, m_doc.Asides); break;
+        case 6: done = copy(TypeLetter::AsideShort, m_doc.AsideShorts); break;
+        }
+        if (!done) return false;
+    }
+    m_shadowPending = false;
+    return true;
 }
 
 DocumentValues EditHistory::Values() const {
@@ -484,8 +512,12 @@ void EditHistory::TreeMoved(const QString& key) {
 }
 
 void EditHistory::TreeCleared() {
-    // The step forgets everything before it, so the document about to go needs no copy.
-    if (!m_replaying && m_depth == 0) m_shadowPending = false;
+    // The step forgets everything before it, so the document about to go needs no
+    // copy; what was taken of it ahead goes.
+    if (!m_replaying && m_depth == 0 && m_shadowPending) {
+        ForgetShadow();
+        m_shadowPending = false;
+    }
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!m_replaying) m_broken = true;
     EndBranch();

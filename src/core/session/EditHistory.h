@@ -156,6 +156,11 @@ public:
     bool ExplicitStepOpen() const { return m_depth > 0 && !m_implicit; }
     // Forgets the steps that Redo would put back.
     void ForgetRedo();
+    // Takes part of the copy of every object's fields that the first step after a
+    // reset needs, for about this many milliseconds, so that the copy can be taken
+    // while the author is idle rather than by the first edit. True once complete.
+    bool PrepareShadow(int milliseconds);
+    bool ShadowPrepared() const { return !m_shadowPending; }
     // Forgets every step and takes the document as it is now as the start.
     void Reset();
     // Reset, handing over what it forgets (plain data: nothing in it refers to
@@ -234,7 +239,11 @@ private:
     ObjectFields FieldsOf(QChar letter, const void* object) const;
     void Assign(QChar letter, void* object, const ObjectFields& fields);
     FieldsById& Shadow(QChar letter);
+    // Completes the copy, from where PrepareShadow left it.
     void RebuildShadow();
+    // Copies objects until the time (milliseconds) is up, none when negative;
+    // true once the copy is complete.
+    bool CopyShadow(int milliseconds);
     // Drops the copy; the next step takes it before it changes anything.
     void ForgetShadow();
     void RefreshShadow(const Step& step);
@@ -269,10 +278,13 @@ private:
     int m_movingIndex = 0;
 
     // Every object's fields as the last step left them, per kind. After a reset
-    // the copy is taken when the first step opens (nothing changes before), so
-    // opening and closing a document never pay for it.
+    // the copy is taken while idle or when the first step opens (nothing changes
+    // before), so opening and closing a document never pay for it.
     FieldsById m_shadow[7];
     bool m_shadowPending = false;
+    // How far the pending copy has come: the kind, and the members of it copied.
+    int m_shadowKind = 0;
+    size_t m_shadowCopied = 0;
     std::uint64_t m_state = 0;
     std::uint64_t m_lastState = 0;
 };

@@ -41,8 +41,18 @@ void DocumentCommands::Handle(int procedureNumber, const char* procedureName, Wo
     RunMainWindowHandler(m_ctx.errors, procedureNumber, procedureName, std::forward<Work>(work));
 }
 
+namespace {
+// Each part of the preparation of the first edit stays well within one frame.
+constexpr int kPreparingSliceMs = 4;
+}  // namespace
+
 DocumentCommands::DocumentCommands(const PanelContext& context, DocumentWindow& window)
-    : m_ctx(context), m_window(window) {}
+    : m_ctx(context), m_window(window) {
+    m_prepareFirstEdit.setInterval(0);
+    QObject::connect(&m_prepareFirstEdit, &QTimer::timeout, [this] {
+        if (m_ctx.session.PrepareFirstEdit(kPreparingSliceMs)) m_prepareFirstEdit.stop();
+    });
+}
 
 QString DocumentCommands::CaptionFor(const QString& conversationName) {
     return conversationName.isEmpty() ? kCaptionSuffix : conversationName + QStringLiteral(" - ") + kCaptionSuffix;
@@ -166,6 +176,7 @@ void DocumentCommands::ShowOpenedDocument() {
     m_window.ShowDocumentFrames(true);
     m_window.SetCaption(CaptionFor(m_ctx.session.Document().ConversationName));
     m_window.ShowConversationNode(false);
+    m_prepareFirstEdit.start();
 }
 
 void DocumentCommands::mnuFileClose_Click() {

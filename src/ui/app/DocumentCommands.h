@@ -2,6 +2,8 @@
 
 #include "ui/editors/PanelContext.h"
 
+#include <QTimer>
+
 class QMenu;
 class QWidget;
 
@@ -73,6 +75,9 @@ private:
 
     PanelContext m_ctx;
     DocumentWindow& m_window;
+    // After opening, does what the first edit would otherwise wait for, a few
+    // milliseconds at a time between events.
+    QTimer m_prepareFirstEdit;
 };
 
 }  // namespace talvero

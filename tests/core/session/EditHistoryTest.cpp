@@ -504,6 +504,43 @@ TEST_F(HistoryFixture, FieldsOfAnOpenedDocumentUndoBackToTheFile) {
     EXPECT_EQ(doc.nodules.Item(doc.RootNodeID).txtText, QStringLiteral("typed"));
 }
 
+// The history's copy of an opened document, taken in parts while the author is
+// idle, serves the first edit as well as a copy taken by that edit; the part
+// taken before the document goes does not outlive it.
+TEST_F(HistoryFixture, AFirstEditAfterACopyTakenInPartsUndoesBackToTheFile) {
+    QTemporaryDir dir;
+    const QString top = AddComment(kRoot, QStringLiteral("Top"));
+    QString last;
+    for (int i = 0; i < 350; ++i) last = AddComment(AddResponse(top, QStringLiteral("R%1").arg(i)), QStringLiteral("C%1").arg(i));
+    session.SaveAs(dir.filePath(QStringLiteral("talk")));
+    const QString path = dir.filePath(QStringLiteral("talk.cvd"));
+    for (const int parts : {0, 1, 100}) {
+        SCOPED_TRACE(parts);
+        ASSERT_EQ(session.Open(path), LoadResult::Loaded);
+        const QByteArray opened = Snapshot(session, tree);
+        int taken = 0;
+        while (taken < parts && !session.PrepareFirstEdit(0)) ++taken;
+        EXPECT_EQ(taken, parts == 1 ? 1 : parts == 100 ? 2 : 0);  // 256 objects a part at the least
+        Type(Key(TypeLetter::Nodule, doc.nodules.First()->objectID), QStringLiteral("typed first"));
+        Type(last, QStringLiteral("typed last"));
+        session.RemoveObject(last);
+        ASSERT_TRUE(session.Undo());
+        ASSERT_TRUE(session.Undo());
+        ASSERT_TRUE(session.Undo());
+        EXPECT_EQ(Snapshot(session, tree), opened);
+    }
+    // Part of a copy, then the document closes and a new one is edited.
+    ASSERT_EQ(session.Open(path), LoadResult::Loaded);
+    ASSERT_FALSE(session.PrepareFirstEdit(0));
+    session.New();
+    const QByteArray fresh = Snapshot(session, tree);
+    const QString comment = AddComment(kRoot, QStringLiteral("new"));
+    Type(comment, QStringLiteral("typed"));
+    ASSERT_TRUE(session.Undo());
+    ASSERT_TRUE(session.Undo());
+    EXPECT_EQ(Snapshot(session, tree), fresh);
+}
+
 TEST_F(HistoryFixture, TheWizardsConversationStartsAFreshHistory) {
     AddComment(kRoot, QStringLiteral("A"));
     WizardAnswers answers;
