@@ -243,6 +243,10 @@ TEST(MainWindowDocument, SaveAsSaveAndOpenThroughTheWindow) {
     // An opened conversation shows every node.
     EXPECT_TRUE(other.w->Tree().Item(kRootKey)->isExpanded());
     EXPECT_TRUE(other.w->Tree().Item(root)->isExpanded());
+    // What the first edit needs is prepared between events.
+    EXPECT_FALSE(other.w->Session().FirstEditPrepared());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other.w->Session().FirstEditPrepared());
 }
 
 TEST(MainWindowDocument, DamagedFileGivesOnlyTheReadersMessage) {
