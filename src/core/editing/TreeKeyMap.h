@@ -30,6 +30,7 @@ public:
         quint64 packed = 0;
         return Packed(key, packed) ? m_packed.remove(packed) : m_other.remove(key);
     }
+    bool RemovePacked(quint64 packed) { return m_packed.remove(packed); }
     qsizetype size() const { return m_packed.size() + m_other.size(); }
     bool isEmpty() const { return size() == 0; }
     void clear() {
@@ -58,6 +59,14 @@ public:
         }
         packed = (quint64(key[1].unicode()) << 32) | id;
         return true;
+    }
+    // The key that Packed made the number of.
+    static QString Unpacked(quint64 packed) {
+        QString key(10, QLatin1Char('0'));
+        key[0] = QLatin1Char('C');
+        key[1] = QChar(char16_t(packed >> 32));
+        for (quint32 id = quint32(packed), i = 9; id != 0; id /= 10, --i) key[i] = QChar(char16_t(u'0' + id % 10));
+        return key;
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace talvero {
@@ -21,16 +22,24 @@ constexpr int kImageRole = Qt::UserRole + 1;
 // How long one slice of deleting a cleared tree's items may take.
 constexpr int kFreeingSliceMs = 4;
 
-// A node's item. The key (shared with the look-up hash) and the picture's name
-// are plain members and the icon is looked up when painted; only the text is
-// kept the widget's way. A large conversation costs far less memory and time.
+// A node's item. The key and the picture's name are plain members and the icon is
+// looked up when painted; only the text is kept the widget's way. A conversation
+// object's key is kept as the number the key hash uses, not as text of its own.
+// A large conversation costs far less memory and time.
 class NodeItem final : public QTreeWidgetItem {
 public:
     // The text is a member of its own too: the item's general store of values
     // costs about a hundred bytes a node more.
     NodeItem(const QString& key, const QString& image, const QString& text, const TreeImageList& images)
-        : QTreeWidgetItem(UserType), m_key(key), m_image(image), m_text(text), m_images(images) {}
-    const QString& Key() const { return m_key; }
+        : QTreeWidgetItem(UserType), m_image(image), m_text(text), m_images(images) {
+        if (!TreeKeyMap<NodeItem*>::Packed(key, m_packedKey)) m_otherKey = std::make_unique<QString>(key);
+    }
+    QString Key() const { return m_otherKey ? *m_otherKey : TreeKeyMap<NodeItem*>::Unpacked(m_packedKey); }
+    // The key as the key hash's number, when it is kept as one.
+    bool PackedKey(quint64& packed) const {
+        packed = m_packedKey;
+        return !m_otherKey;
+    }
     const QString& ImageName() const { return m_image; }
     void SetImageName(const QString& image) {
         m_image = image;
@@ -39,7 +48,7 @@ public:
     QVariant data(int column, int role) const override {
         if (column == 0) {
             if (role == Qt::DisplayRole || role == Qt::EditRole) return m_text;
-            if (role == kKeyRole) return m_key;
+            if (role == kKeyRole) return Key();
             if (role == kImageRole) return m_image;
             if (role == Qt::DecorationRole) return m_images.Icon(m_image);
         }
@@ -57,7 +66,8 @@ public:
     }
 
 private:
-    const QString m_key;
+    quint64 m_packedKey = 0;
+    std::unique_ptr<const QString> m_otherKey;  // any other key
     QString m_image;
     QString m_text;
     const TreeImageList& m_images;
@@ -180,8 +190,13 @@ void TreeWidgetAdapter::Forget(QTreeWidgetItem* top) {
         QTreeWidgetItem* item = pending.back();
         pending.pop_back();
         for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+        // A large branch makes no text of each key.
+        const auto* node = dynamic_cast<const NodeItem*>(item);
+        quint64 packed = 0;
+        if (node && node->PackedKey(packed)) m_items.RemovePacked(packed);
+        else m_items.remove(KeyOf(item));
+        if (m_dropHighlight.isEmpty() && m_pendingVisible.isEmpty()) continue;
         const QString key = KeyOf(item);
-        m_items.remove(key);
         if (key == m_dropHighlight) m_dropHighlight.clear();
         if (key == m_pendingVisible) m_pendingVisible.clear();
     }

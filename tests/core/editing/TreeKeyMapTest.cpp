@@ -29,6 +29,11 @@ TEST(TreeKeyMap, EveryKindOfKeyIsItsOwn) {
     };
     TreeKeyMap<int> map;
     for (int i = 0; i < keys.size(); ++i) map[keys[i]] = i + 1;
+    // A key kept as a number gives back exactly its text.
+    for (const QString& key : keys) {
+        quint64 packed = 0;
+        if (TreeKeyMap<int>::Packed(key, packed)) EXPECT_EQ(TreeKeyMap<int>::Unpacked(packed), key);
+    }
     ASSERT_EQ(map.size(), keys.size());
     for (int i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(keys[i].toStdString());
