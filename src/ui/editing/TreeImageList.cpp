@@ -44,4 +44,10 @@ QIcon TreeImageList::Icon(const QString& key) const {
     return icon;
 }
 
+const TreeImageList::Picture& TreeImageList::PictureFor(const QString& key) const {
+    std::shared_ptr<const Picture>& picture = m_pictures[key];
+    if (!picture) picture = std::make_shared<const Picture>(Picture{key, this});
+    return *picture;
+}
+
 }  // namespace talvero

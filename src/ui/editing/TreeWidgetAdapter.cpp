@@ -22,16 +22,17 @@ constexpr int kImageRole = Qt::UserRole + 1;
 // How long one slice of deleting a cleared tree's items may take.
 constexpr int kFreeingSliceMs = 4;
 
-// A node's item. The key and the picture's name are plain members and the icon is
-// looked up when painted; only the text is kept the widget's way. A conversation
-// object's key is kept as the number the key hash uses, not as text of its own.
-// A large conversation costs far less memory and time.
+// A node's item. The key and the picture are plain members and the icon is looked
+// up when painted; only the text is kept the widget's way. A conversation object's
+// key is kept as the number the key hash uses, not as text of its own, and the
+// picture as the image list's entry for it. A large conversation costs far less
+// memory and time.
 class NodeItem final : public QTreeWidgetItem {
 public:
     // The text is a member of its own too: the item's general store of values
     // costs about a hundred bytes a node more.
-    NodeItem(const QString& key, const QString& image, const QString& text, const TreeImageList& images)
-        : QTreeWidgetItem(UserType), m_image(image), m_text(text), m_images(images) {
+    NodeItem(const QString& key, const TreeImageList::Picture& picture, const QString& text)
+        : QTreeWidgetItem(UserType), m_picture(&picture), m_text(text) {
         if (!TreeKeyMap<NodeItem*>::Packed(key, m_packedKey)) m_otherKey = std::make_unique<QString>(key);
     }
     QString Key() const { return m_otherKey ? *m_otherKey : TreeKeyMap<NodeItem*>::Unpacked(m_packedKey); }
@@ -40,17 +41,17 @@ public:
         packed = m_packedKey;
         return !m_otherKey;
     }
-    const QString& ImageName() const { return m_image; }
-    void SetImageName(const QString& image) {
-        m_image = image;
+    const QString& ImageName() const { return m_picture->key; }
+    void SetPicture(const TreeImageList::Picture& picture) {
+        m_picture = &picture;
         emitDataChanged();
     }
     QVariant data(int column, int role) const override {
         if (column == 0) {
             if (role == Qt::DisplayRole || role == Qt::EditRole) return m_text;
             if (role == kKeyRole) return Key();
-            if (role == kImageRole) return m_image;
-            if (role == Qt::DecorationRole) return m_images.Icon(m_image);
+            if (role == kImageRole) return m_picture->key;
+            if (role == Qt::DecorationRole) return m_picture->Icon();
         }
         return QTreeWidgetItem::data(column, role);
     }
@@ -68,9 +69,8 @@ public:
 private:
     quint64 m_packedKey = 0;
     std::unique_ptr<const QString> m_otherKey;  // any other key
-    QString m_image;
+    const TreeImageList::Picture* m_picture;
     QString m_text;
-    const TreeImageList& m_images;
 };
 
 NodeItem* AsNode(QTreeWidgetItem* item) { return static_cast<NodeItem*>(item); }
@@ -159,7 +159,7 @@ void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QStrin
     // (no item is ever kept as null).
     QTreeWidgetItem*& slot = m_items[key];
     if (slot) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
-    auto* item = new NodeItem(key, image, text, m_images);
+    auto* item = new NodeItem(key, m_images.PictureFor(image), text);
     slot = item;
     // Below a node in view during a bulk change, the new node starts a branch held
     // outside the view; below a held node it is outside the view already.
@@ -254,7 +254,7 @@ int TreeWidgetAdapter::Count() const { return static_cast<int>(m_items.size()); 
 QString TreeWidgetAdapter::Text(const QString& key) const { return Lookup(key)->text(0); }
 void TreeWidgetAdapter::SetText(const QString& key, const QString& text) { Lookup(key)->setText(0, text); }
 QString TreeWidgetAdapter::Image(const QString& key) const { return AsNode(Lookup(key))->ImageName(); }
-void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) { AsNode(Lookup(key))->SetImageName(image); }
+void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) { AsNode(Lookup(key))->SetPicture(m_images.PictureFor(image)); }
 
 QString TreeWidgetAdapter::ParentKey(const QString& key) const {
     QTreeWidgetItem* item = Lookup(key);
