@@ -89,11 +89,14 @@ void CutPasteBranch(benchmark::State& state, int target) {
         g.session.History().End();
         const auto start = Clock::now();
         copySeconds += std::chrono::duration<double>(start - warm).count();
-        const QString text = g.session.Cut(key).clipboardText;
+        g.session.Cut(key);
         const auto cutDone = Clock::now();
-        // The cut's copy is read back while the author goes on; the paste comes
-        // after that has ended, as it would for an author.
+        // The cut's copy is made and read back while the author goes on; the
+        // paste comes after that has ended, as it would for an author.
+        QString text;
+        g.session.SetCutReadBack([&text](const QString& made) { text = made; });
         g.session.SettleCut(true);
+        g.session.SetCutReadBack(nullptr);
         const auto cut = Clock::now();
         readBackSeconds += std::chrono::duration<double>(cut - start).count();
         PasteResult pasted;

@@ -198,8 +198,8 @@ TEST(ClipboardCommands, PasteShowsTheSelectedNodesPanelAfresh) {
 
 // A cut whose copy would not paste again is taken back once its reading back
 // ends, from the event loop or at the latest before the next key or click: the
-// branch is back where it was, the clipboard empty, the status bar says so and
-// there is nothing to redo. The input that met it is dropped.
+// branch is back where it was, the copy never reached the clipboard, the status
+// bar says so and there is nothing to redo. The input that met it is dropped.
 TEST(ClipboardCommands, ACutWhoseCopyWouldNotPasteIsTakenBack) {
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "a key press comes first" : "the window waits");
@@ -209,7 +209,6 @@ TEST(ClipboardCommands, ACutWhoseCopyWouldNotPasteIsTakenBack) {
         t.prompts.answers = {PromptAnswer::Ok};
         t.w->mnuEditCut_Click();
         EXPECT_FALSE(t.w->Tree().Contains(t.b));
-        EXPECT_TRUE(t.prompts.clipboard.startsWith(QStringLiteral("CVD2")));
         if (byKey) {
             t.FocusTree(t.r2);
             QTest::keyClick(t.w->ConversationTreeWidget(), Qt::Key_Up);
@@ -222,5 +221,47 @@ TEST(ClipboardCommands, ACutWhoseCopyWouldNotPasteIsTakenBack) {
         EXPECT_TRUE(t.prompts.clipboard.isEmpty());
         EXPECT_EQ(t.w->StatusText(), kCutTakenBackText);
         EXPECT_FALSE(t.w->Session().CanRedo());
+    }
+}
+
+// A cut's copy reaches the clipboard once it has been read back, from the event
+// loop or when a command next reads or writes the clipboard: a Paste right after
+// the Cut finds it, and a Copy right after the Cut keeps its own text.
+TEST(ClipboardCommands, ACutsCopyComesBeforeWhatTheNextCommandDoesWithTheClipboard) {
+    {
+        SCOPED_TRACE("the window waits");
+        ClipWindow t;
+        const QString copied = CopyObjectText(t.w->Ops(), t.b);
+        t.FocusTree(t.b);
+        t.prompts.answers = {PromptAnswer::Ok};
+        t.w->mnuEditCut_Click();
+        for (int i = 0; i < 200 && t.w->Session().CutCheckPending(); ++i) QTest::qWait(5);
+        EXPECT_EQ(t.prompts.clipboard, copied);
+    }
+    {
+        SCOPED_TRACE("paste right after the cut");
+        ClipWindow t;
+        t.FocusTree(t.b);
+        t.prompts.answers = {PromptAnswer::Ok};
+        t.w->mnuEditCut_Click();
+        ASSERT_FALSE(t.w->Tree().Contains(t.b));
+        t.FocusTree(t.r2);
+        t.w->mnuEditPaste_Click();
+        EXPECT_EQ(t.w->StatusText(), QStringLiteral("You have pasted under Learner Response r2"));
+        EXPECT_EQ(t.w->Tree().ParentKey(t.b), t.r2);  // a cut pastes back with its identifiers
+    }
+    {
+        SCOPED_TRACE("copy right after the cut");
+        ClipWindow t;
+        t.FocusTree(t.b);
+        t.prompts.answers = {PromptAnswer::Ok};
+        t.w->mnuEditCut_Click();
+        t.FocusTree(t.r2);
+        t.w->mnuEditCopy_Click();
+        const QString copied = CopyObjectText(t.w->Ops(), t.r2);
+        EXPECT_EQ(t.prompts.clipboard, copied);
+        QTest::qWait(30);  // the window's watch of the cut has nothing left to put there
+        EXPECT_FALSE(t.w->Session().CutCheckPending());
+        EXPECT_EQ(t.prompts.clipboard, copied);
     }
 }

@@ -6,6 +6,7 @@
 #include "core/editing/TreeIcons.h"
 #include "core/model/ConversationId.h"
 #include "core/file/DocumentFile.h"
+#include "core/file/XmlRecording.h"
 #include "core/file/XmlTextWriter.h"
 #include "core/model/Keys.h"
 #include "core/model/TextEncoding.h"
@@ -474,47 +475,70 @@ QString ClipboardElementOf(QChar typeLetter) {
     return QString();
 }
 
-QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) {
+namespace {
+// Writes the fragment of the object of a tree node with everything below it,
+// into XML text or a recording of it; false when the key names no object.
+template <class Out>
+bool WriteObjectFragment(const ConversationTree& ops, const QString& selectedKey, Out& out) {
     const ConversationDocument& doc = ops.Document();
     const KeyedTree& tree = ops.Tree();
-    if (selectedKey.isEmpty() || !tree.Contains(selectedKey)) return QString();
+    if (selectedKey.isEmpty() || !tree.Contains(selectedKey)) return false;
     const QChar letter = GetObjectTypeFromKey(selectedKey);
     const int id = letter == TypeLetter::Conversation ? doc.RootNodeID : GetIDFromKey(selectedKey);
 
-    QString xml;
-    XmlTextWriter out(xml);
-    DocumentWriter writer(doc, out, false);
+    BasicDocumentWriter<Out> writer(doc, out, false);
     out.StartElement(QLatin1String("conversation"));
     out.Attribute(QLatin1String("conversationID"), XmlSafeText(ConversationID()));
     out.Attribute(kDocumentTokenAttribute, doc.DocumentToken);
     if (letter == TypeLetter::Conversation || letter == TypeLetter::Nodule) {
         const Nodule* c = doc.nodules.Find(id);
-        if (!c || (letter == TypeLetter::Conversation && c->parentType != TypeLetter::Conversation)) return QString();
+        if (!c || (letter == TypeLetter::Conversation && c->parentType != TypeLetter::Conversation)) return false;
         writer.WriteNodule(*c);
     } else if (letter == TypeLetter::NoduleShort) {
         const NoduleShort* s = doc.noduleShorts.Find(id);
-        if (!s) return QString();
+        if (!s) return false;
         writer.WriteNoduleShort(*s);
     } else if (letter == TypeLetter::Alternative) {
         const Alternative* r = doc.alternatives.Find(id);
-        if (!r) return QString();
+        if (!r) return false;
         writer.WriteAlternative(*r);
     } else if (letter == TypeLetter::AlternativeShort) {
         const AlternativeShort* s = doc.alternativeShorts.Find(id);
-        if (!s) return QString();
+        if (!s) return false;
         writer.WriteAlternativeShort(*s);
     } else if (letter == TypeLetter::Aside) {
         const aside* t = doc.Asides.Find(id);
-        if (!t) return QString();
+        if (!t) return false;
         writer.WriteAside(*t);
     } else if (letter == TypeLetter::AsideShort) {
         const asideShort* s = doc.AsideShorts.Find(id);
-        if (!s) return QString();
+        if (!s) return false;
         writer.WriteAsideShort(*s);
     } else {
-        return QString();
+        return false;
     }
     out.EndElement();
+    return true;
+}
+}  // namespace
+
+QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey) {
+    QString xml;
+    XmlTextWriter out(xml);
+    if (!WriteObjectFragment(ops, selectedKey, out)) return QString();
+    return PrefixedEncryptBase64(kObjectClipboardMarker, xml);
+}
+
+std::unique_ptr<XmlRecording> RecordObjectCopy(const ConversationTree& ops, const QString& selectedKey) {
+    auto recording = std::make_unique<XmlRecording>();
+    if (!WriteObjectFragment(ops, selectedKey, *recording)) return nullptr;
+    return recording;
+}
+
+QString ObjectCopyText(const XmlRecording& copy) {
+    QString xml;
+    XmlTextWriter out(xml);
+    copy.ReplayInto(out);
     return PrefixedEncryptBase64(kObjectClipboardMarker, xml);
 }
 

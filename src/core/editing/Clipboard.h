@@ -3,11 +3,13 @@
 #include <QChar>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace talvero {
 
 class ConversationTree;
+class XmlRecording;
 struct Agent;
 struct RescuedBranch;
 
@@ -42,6 +44,14 @@ QString ClipboardElementOf(QChar typeLetter);
 // readers that do not know it pass over). The conversation root gives its root comment. Empty when
 // the key names no object (no node, or the root without a root comment).
 QString CopyObjectText(const ConversationTree& ops, const QString& selectedKey);
+
+// The same copy taken in two parts, so that a Cut spends little time on it
+// before the branch goes: RecordObjectCopy walks the branch and keeps what the
+// fragment says (null when CopyObjectText would give empty text), and
+// ObjectCopyText, on any thread and after any later edit, makes from it the
+// text CopyObjectText gave when the copy was recorded.
+std::unique_ptr<XmlRecording> RecordObjectCopy(const ConversationTree& ops, const QString& selectedKey);
+QString ObjectCopyText(const XmlRecording& copy);
 
 // Clipboard text for a Character: the marker "CVD1" and its "agent" element.
 QString CopyCharacterText(const Agent& character);

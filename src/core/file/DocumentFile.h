@@ -13,6 +13,7 @@ namespace talvero {
 class ConversationDocument;
 class ConversationTree;
 class XmlTextWriter;
+class XmlRecording;
 struct Nodule;
 struct Alternative;
 struct NoduleShort;
@@ -29,10 +30,12 @@ QString XmlSafeText(const QString& value);
 // Writes conversation objects as XML elements. Publish mode leaves out what the
 // web player does not need (names of comments, responses and tips, the counters
 // and the conversation identifier). Deep conversations are written without
-// recursion.
-class DocumentWriter {
+// recursion. Out is an XmlTextWriter, or an XmlRecording that keeps the calls
+// for writing them later.
+template <class Out>
+class BasicDocumentWriter {
 public:
-    DocumentWriter(const ConversationDocument& document, XmlTextWriter& xml, bool publish);
+    BasicDocumentWriter(const ConversationDocument& document, Out& xml, bool publish);
 
     // The whole document: root element, agents and conversation.
     void WriteDocument(const QString& conversationID);
@@ -52,9 +55,11 @@ private:
     void WriteNumber(QLatin1String name, int value);
 
     const ConversationDocument& m_doc;
-    XmlTextWriter& m_xml;
+    Out& m_xml;
     bool m_publish;
 };
+using DocumentWriter = BasicDocumentWriter<XmlTextWriter>;
+using DocumentRecorder = BasicDocumentWriter<XmlRecording>;
 
 // The XML text of the open document (document or publish mode).
 QString DocumentXml(const ConversationDocument& document, bool publish, const QString& conversationID);

@@ -4,6 +4,7 @@
 #include "core/model/ConversationDocument.h"
 #include "core/model/ConversationId.h"
 #include "core/model/TextEncoding.h"
+#include "core/file/XmlRecording.h"
 #include "core/file/XmlTextWriter.h"
 
 #include <QSaveFile>
@@ -42,14 +43,22 @@ const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 }  // namespace
 
-DocumentWriter::DocumentWriter(const ConversationDocument& document, XmlTextWriter& xml, bool publish)
+template <class Out>
+BasicDocumentWriter<Out>::BasicDocumentWriter(const ConversationDocument& document, Out& xml, bool publish)
     : m_doc(document), m_xml(xml), m_publish(publish) {}
 
-void DocumentWriter::WriteText(QLatin1String name, const QString& value) { m_xml.EscapedTextAttribute(name, value); }
+template <class Out>
+void BasicDocumentWriter<Out>::WriteText(QLatin1String name, const QString& value) {
+    m_xml.EscapedTextAttribute(name, value);
+}
 
-void DocumentWriter::WriteNumber(QLatin1String name, int value) { m_xml.Attribute(name, value); }
+template <class Out>
+void BasicDocumentWriter<Out>::WriteNumber(QLatin1String name, int value) {
+    m_xml.Attribute(name, value);
+}
 
-void DocumentWriter::WriteDocument(const QString& conversationID) {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteDocument(const QString& conversationID) {
     if (m_publish) {
         m_xml.StartElement(QLatin1String("publishDocument"));
     } else {
@@ -65,7 +74,8 @@ void DocumentWriter::WriteDocument(const QString& conversationID) {
     m_xml.EndElement();
 }
 
-void DocumentWriter::WriteAgents() {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteAgents() {
     m_xml.StartElement(QLatin1String("agents"));
     for (const Agent& a : m_doc.Agents) {
         m_xml.StartElement(QLatin1String("agent"));
@@ -77,7 +87,8 @@ void DocumentWriter::WriteAgents() {
     m_xml.EndElement();
 }
 
-void DocumentWriter::WriteConversation(const QString& conversationID) {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteConversation(const QString& conversationID) {
     m_xml.StartElement(QLatin1String("conversation"));
     m_xml.Attribute(QLatin1String("conversationName"), XmlSafeText(m_doc.ConversationName));
     WriteText(QLatin1String("conversationIntro"), m_doc.ConversationIntro);
@@ -96,7 +107,8 @@ struct WriteStep {
 };
 }  // namespace
 
-void DocumentWriter::WriteNodule(const Nodule& comment) {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteNodule(const Nodule& comment) {
     std::vector<WriteStep> steps{{WriteStep::OpenNodule, &comment}};
     std::vector<WriteStep> children;
     auto pushReversed = [&]() {
@@ -179,7 +191,8 @@ void DocumentWriter::WriteNodule(const Nodule& comment) {
     }
 }
 
-void DocumentWriter::WriteAlternative(const Alternative& response) {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteAlternative(const Alternative& response) {
     // A response is written like a comment's subtree, one level down.
     m_xml.StartElement(QLatin1String("alternative"));
     WriteNumber(QLatin1String("objectID"), response.objectID);
@@ -193,21 +206,24 @@ void DocumentWriter::WriteAlternative(const Alternative& response) {
     m_xml.EndElement();
 }
 
-void DocumentWriter::WriteNoduleShort(const NoduleShort& shortcut) {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteNoduleShort(const NoduleShort& shortcut) {
     m_xml.StartElement(QLatin1String("noduleShort"));
     WriteNumber(QLatin1String("noduleID"), shortcut.noduleID);
     WriteNumber(QLatin1String("objectID"), shortcut.objectID);
     m_xml.EndElement();
 }
 
-void DocumentWriter::WriteAlternativeShort(const AlternativeShort& shortcut) {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteAlternativeShort(const AlternativeShort& shortcut) {
     m_xml.StartElement(QLatin1String("alternativeShort"));
     WriteNumber(QLatin1String("alternativeID"), shortcut.alternativeID);
     WriteNumber(QLatin1String("objectID"), shortcut.objectID);
     m_xml.EndElement();
 }
 
-void DocumentWriter::WriteAside(const aside& tip) {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteAside(const aside& tip) {
     m_xml.StartElement(QLatin1String("aside"));
     WriteNumber(QLatin1String("agentID"), tip.agentID);
     WriteNumber(QLatin1String("objectID"), tip.objectID);
@@ -216,12 +232,16 @@ void DocumentWriter::WriteAside(const aside& tip) {
     m_xml.EndElement();
 }
 
-void DocumentWriter::WriteAsideShort(const asideShort& shortcut) {
+template <class Out>
+void BasicDocumentWriter<Out>::WriteAsideShort(const asideShort& shortcut) {
     m_xml.StartElement(QLatin1String("asideShort"));
     WriteNumber(QLatin1String("asideID"), shortcut.asideID);
     WriteNumber(QLatin1String("objectID"), shortcut.objectID);
     m_xml.EndElement();
 }
+
+template class BasicDocumentWriter<XmlTextWriter>;
+template class BasicDocumentWriter<XmlRecording>;
 
 QString DocumentXml(const ConversationDocument& document, bool publish, const QString& conversationID) {
     QString text;

@@ -4,6 +4,7 @@
 #include "core/editing/MemoryTree.h"
 #include "core/editing/DropRules.h"
 #include "core/file/DocumentLocation.h"
+#include "core/file/XmlRecording.h"
 #include "core/model/ConversationId.h"
 #include "core/model/Keys.h"
 #include "core/editing/TreeIcons.h"
@@ -96,20 +97,24 @@ bool DocumentSession::Redo() {
     return Replay(false);
 }
 
-bool DocumentSession::CutTextReadsBack() { return !m_pendingCut || m_pendingCut->readsBack.get(); }
+bool DocumentSession::CutTextReadsBack() { return !m_pendingCut || m_pendingCut->made.get().readsBack; }
 
 DocumentSession::CutCheck DocumentSession::SettleCut(bool wait) {
     if (!m_pendingCut) return CutCheck::None;
-    if (!wait && m_pendingCut->readsBack.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!wait && m_pendingCut->made.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return CutCheck::Pending;
     const std::unique_ptr<PendingCut> cut = std::move(m_pendingCut);
-    if (cut->readsBack.get()) return CutCheck::ReadBack;
+    const CutText& made = cut->made.get();
+    if (made.readsBack) {
+        if (m_cutReadBack) m_cutReadBack(made.text);
+        return CutCheck::ReadBack;
+    }
     // Every other step settles first, so the cut is still the last one; should
     // anything else have changed the document, the cut stays for Undo to take
-    // back, and only its text goes from the clipboard.
+    // back.
     if (m_history.State() == cut->after && Replay(true)) m_history.ForgetRedo();
     FollowModified();
-    if (m_cutTakenBack) m_cutTakenBack(cut->text);
+    if (m_cutTakenBack) m_cutTakenBack();
     return CutCheck::TakenBack;
 }
 
@@ -314,39 +319,44 @@ DocumentSession::RemovalReport DocumentSession::RemoveObject(const QString& key)
 }
 
 // The clipboard text is read back as a paste would read it, so that nothing is
-// lost that could not be pasted again. Reading back a large branch costs as much
-// as copying it, so it runs on another thread while the branch is removed and
-// the author goes on; a text that does not read back takes the cut back when the
-// cut is settled.
+// lost that could not be pasted again. Making the text and reading it back cost
+// several times the walk over the branch, so only the walk, which records what
+// the text will say, runs before the removal; the rest runs on another thread
+// while the branch is removed and the author goes on. A text that does not read
+// back takes the cut back when the cut is settled.
 DocumentSession::RemovalReport DocumentSession::Cut(const QString& key) {
     SettleCut(true);
     RemovalReport report;
-    const QString text = CopyObjectText(m_ops, key);
-    if (text.isEmpty()) return report;
-    std::future<bool> readsBack = std::async(std::launch::async, [check = m_fragmentCheck, text] {
-        try {
-            return check(text);
-        } catch (...) {
-            return false;
-        }
-    });
+    std::unique_ptr<XmlRecording> copy = RecordObjectCopy(m_ops, key);
+    if (!copy) return report;
+    std::future<CutText> made =
+        std::async(std::launch::async, [check = m_fragmentCheck, copy = std::move(copy)]() -> CutText {
+            CutText result;
+            try {
+                result.text = ObjectCopyText(*copy);
+                result.readsBack = check(result.text);
+            } catch (...) {
+                result.readsBack = false;
+            }
+            return result;
+        });
     // Cutting the conversation root only copies it; a cut inside a larger step
     // could not be taken back alone, so it waits for the reading back first.
     const bool takenBackAlone =
         GetObjectTypeFromKey(key) != TypeLetter::Conversation && !m_history.ExplicitStepOpen();
-    if (!takenBackAlone && !readsBack.get()) return report;
+    std::shared_future<CutText> text = made.share();
+    if (!takenBackAlone && !text.get().readsBack) return report;
     const std::uint64_t before = m_history.State();
     {
         EditStep step(*this, NamedLabel(QStringLiteral("Cut"), key));
         report.removed = talvero::RemoveObject(m_ops, key, &report.rescued);
     }
-    if (takenBackAlone) {
-        if (m_history.State() != before)
-            m_pendingCut.reset(new PendingCut{readsBack.share(), text, m_history.State()});
-        else if (!readsBack.get())
-            return RemovalReport{};
+    if (takenBackAlone && m_history.State() != before) {
+        m_pendingCut.reset(new PendingCut{std::move(text), m_history.State()});
+    } else {
+        if (!text.get().readsBack) return RemovalReport{};
+        if (m_cutReadBack) m_cutReadBack(text.get().text);
     }
-    report.clipboardText = text;
     report.statusText = RescuedText(report.rescued);
     return report;
 }

@@ -76,11 +76,13 @@ public:
     void SetFragmentCheck(std::function<bool(const QString&)> check) { m_fragmentCheck = std::move(check); }
 
     // ---- A cut's reading back ----
-    // A Cut that can be taken back alone does not wait for its clipboard text to
-    // be read back: the author goes on meanwhile. The next edit, undo, redo, save,
-    // cut, opening or clearing waits for it first. A text that did not read back
-    // takes the cut back (an undo that leaves nothing to redo), and the listener
-    // is told the text, which must not stay on the clipboard.
+    // A Cut that can be taken back alone does not wait for its clipboard text:
+    // the text is made from a recording of the branch and read back on another
+    // thread while the author goes on. The next edit, undo, redo, save, cut,
+    // opening or clearing waits for it first. A text that reads back goes to the
+    // read-back listener (for the clipboard); one that does not takes the cut
+    // back (an undo that leaves nothing to redo) and tells the taken-back
+    // listener, and never reaches the clipboard.
     enum class CutCheck { None, Pending, ReadBack, TakenBack };
     // Ends the reading back of the last cut: at once when it has finished, else
     // only when asked to wait (Pending otherwise).
@@ -89,7 +91,12 @@ public:
     // Waits for the last cut's reading back and says whether its text read back
     // (true with no cut pending); settles nothing.
     bool CutTextReadsBack();
-    void SetCutTakenBack(std::function<void(const QString& clipboardText)> taken) { m_cutTakenBack = std::move(taken); }
+    // Told each cut's clipboard text once it has read back: at once for a cut
+    // that waited for it, else when the cut is settled.
+    void SetCutReadBack(std::function<void(const QString& clipboardText)> readBack) {
+        m_cutReadBack = std::move(readBack);
+    }
+    void SetCutTakenBack(std::function<void()> taken) { m_cutTakenBack = std::move(taken); }
 
     bool CanUndo() { return m_history.CanUndo(); }
     bool CanRedo() { return m_history.CanRedo(); }
@@ -147,7 +154,6 @@ public:
     // What a removal or a cut did.
     struct RemovalReport {
         bool removed = false;
-        QString clipboardText;  // a cut's copy; empty for a removal and a refused cut
         // Branches kept because a shortcut outside the removal refers to them: each
         // moved into that shortcut's place.
         std::vector<RescuedBranch> rescued;
@@ -158,9 +164,10 @@ public:
     // the Conversation node it removes the root comment. Nothing is removed when
     // the key names nothing removable.
     RemovalReport RemoveObject(const QString& key);
-    // Edit > Cut: the copy of the node's object, then its removal as RemoveObject.
-    // Nothing is removed, and the text is empty, when the copy would not paste
-    // again: found at once inside a larger step, else once the cut is settled.
+    // Edit > Cut: the copy of the node's object, then its removal as RemoveObject;
+    // the copy goes to the read-back listener. Nothing is removed, and nothing
+    // goes to the listener, when the copy would not paste again: found at once
+    // inside a larger step, else once the cut is settled.
     RemovalReport Cut(const QString& key);
     // A removal's confirmation question naming what it takes: the fixed question,
     // then, after a blank line, the object ("Character Comment Greeting"). On the
@@ -273,13 +280,18 @@ private:
     bool m_restoring = false;
     std::function<std::int64_t()> m_clock;
     std::function<bool(const QString&)> m_fragmentCheck;
-    struct PendingCut {
-        std::shared_future<bool> readsBack;
+    // A cut's clipboard text, made on another thread, and whether it read back.
+    struct CutText {
         QString text;
+        bool readsBack = false;
+    };
+    struct PendingCut {
+        std::shared_future<CutText> made;
         std::uint64_t after = 0;  // the history's state right after the cut
     };
     std::unique_ptr<PendingCut> m_pendingCut;
-    std::function<void(const QString&)> m_cutTakenBack;
+    std::function<void(const QString&)> m_cutReadBack;
+    std::function<void()> m_cutTakenBack;
     // Last, so that it goes first: the session waits for the freeing to end.
     BackgroundRelease m_release;
 };

@@ -28,15 +28,24 @@ EditCommands::EditCommands(const PanelContext& context, QTreeWidget& tree, Chara
                            EditorHost& host, Menu menu)
     : m_ctx(context), m_tree(tree), m_characters(characters), m_host(host), m_menu(menu),
       m_cutSettling(context.session) {
-    // A cut whose copy turned out not to paste again has been taken back.
-    m_ctx.session.SetCutTakenBack([this](const QString& clipboardText) {
-        if (m_ctx.prompts.ClipboardText() == clipboardText) m_ctx.prompts.ClearClipboard();
+    // A cut's copy reaches the clipboard once it has been read back.
+    m_ctx.session.SetCutReadBack([this](const QString& clipboardText) { m_ctx.prompts.SetClipboardText(clipboardText); });
+    // A cut whose copy turned out not to paste again has been taken back; its
+    // copy never reached the clipboard.
+    m_ctx.session.SetCutTakenBack([this] {
         m_ctx.window.SetStatusText(kCutTakenBackText);
         RefreshUndoEntries();
     });
 }
 
-EditCommands::~EditCommands() { m_ctx.session.SetCutTakenBack(nullptr); }
+EditCommands::~EditCommands() {
+    m_ctx.session.SetCutReadBack(nullptr);
+    m_ctx.session.SetCutTakenBack(nullptr);
+}
+
+bool EditCommands::SettleCut() {
+    return m_ctx.session.SettleCut(true) != DocumentSession::CutCheck::TakenBack;
+}
 
 // Undo and Redo act on the document, also when chosen while a text field has
 // the focus (the field's own undo is its keyboard shortcut).
@@ -134,6 +143,7 @@ private:
 }  // namespace
 
 void EditCommands::CopyOrCut(bool cut) {
+    if (!SettleCut()) return;
     m_ctx.prompts.ClearClipboard();
     QWidget* field = nullptr;
     DocumentSession& session = m_ctx.session;
@@ -162,7 +172,6 @@ void EditCommands::CopyOrCut(bool cut) {
                              session.RemovalQuestion(kCutQuestionText, key)))
             return;
         const DocumentSession::RemovalReport report = session.Cut(key);
-        if (!report.clipboardText.isEmpty()) m_ctx.prompts.SetClipboardText(report.clipboardText);
         if (!report.statusText.isEmpty()) m_ctx.window.SetStatusText(report.statusText);
         m_cutSettling.Watch();
         return;
@@ -180,6 +189,7 @@ void EditCommands::CopyOrCut(bool cut) {
 }
 
 void EditCommands::Paste() {
+    if (!SettleCut()) return;
     const QString text = m_ctx.prompts.ClipboardText();
     QWidget* field = nullptr;
     DocumentSession& session = m_ctx.session;
@@ -268,6 +278,7 @@ void EditCommands::Popup(const QPoint& globalPosition) {
 }
 
 void EditCommands::PopupForTree(const QPoint& globalPosition) {
+    if (!SettleCut()) return;
     RightClickActive = true;
     RightClickCtrl = &m_tree;
     const bool onConversation = GetObjectTypeFromKey(m_ctx.tree.SelectedKey()) == TypeLetter::Conversation;
@@ -276,6 +287,7 @@ void EditCommands::PopupForTree(const QPoint& globalPosition) {
 }
 
 void EditCommands::PopupForList(const QPoint& globalPosition) {
+    if (!SettleCut()) return;
     RightClickActive = true;
     RightClickCtrl = m_characters.List();
     const bool selected = m_characters.SelectedCharacterID() != 0;
@@ -284,6 +296,7 @@ void EditCommands::PopupForList(const QPoint& globalPosition) {
 }
 
 void EditCommands::PopupForField(QWidget* field, const QPoint& globalPosition) {
+    if (!SettleCut()) return;
     field->setFocus();
     RightClickActive = true;
     RightClickCtrl = nullptr;

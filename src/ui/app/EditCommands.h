@@ -53,6 +53,11 @@ public:
     void ResetEditMenu();
     // Undo and Redo enabled and named after what they would undo and redo.
     void RefreshUndoEntries();
+    // Waits for a cut still being read back, so that its copy is on the
+    // clipboard before anything reads or writes the clipboard. False when the
+    // cut was taken back instead: the command that asked is dropped then, as
+    // input that meets a cut taken back is.
+    bool SettleCut();
 
     // Set while a pop-up menu is open: the commands then act on the control that
     // was right-clicked rather than on the one with the focus.

@@ -420,6 +420,13 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::SaveAsAfterError() { mnuFileSaveAs_Click(); }
 
 void frmMain::KeepWorkBeforeReport() {
+    // A cut still being read back ends first: its copy would otherwise replace
+    // the report on the clipboard, and a cut to be taken back is back in the
+    // recovery copy. Nothing that goes wrong there may stop the report.
+    try {
+        if (m_edits) m_edits->SettleCut();
+    } catch (...) {
+    }
     if (m_recovery) m_recovery->WriteNow();
 }
 

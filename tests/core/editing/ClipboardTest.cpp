@@ -4,6 +4,7 @@
 #include "core/editing/TreeIcons.h"
 #include "core/model/ConversationId.h"
 #include "core/file/DocumentFile.h"
+#include "core/file/XmlRecording.h"
 #include "core/model/TextEncoding.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,55 @@ TEST(ClipboardCopy, NothingToCopyGivesEmptyText) {
     const QString a = t.AddComment(Root());
     t.ops.RemoveNodeNodule(a);  // RootNodeID keeps naming the removed comment
     EXPECT_EQ(CopyObjectText(t.ops, Root()), QString());
+}
+
+// A copy recorded for a Cut gives, once made into text, exactly the text
+// CopyObjectText gives: for every kind of object and for texts of every kind.
+TEST(ClipboardCopy, ARecordedCopyGivesTheSameText) {
+    auto units = [](std::initializer_list<char16_t> u) { return QString(reinterpret_cast<const QChar*>(u.begin()), qsizetype(u.size())); };
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("<b>bold</b> & \"quoted\" 'single'"),
+        QStringLiteral("&amp; &lt; &#10; &unknown; zVxLF zVxCRLF zVxCR zVxAMP"),
+        QStringLiteral("two\r\nlines\rand\nmore\ttabbed"),
+        units({u'a', 0x01, 0x0B, 0x1F, 0x7F, u'z'}),
+        units({0xD83D, 0xDE00, u' ', 0xD800, u'x', 0xDC00, 0xFFFE, 0xFFFF}),
+        QString(100000, QChar(0x6F22)) + QStringLiteral("&<>"),
+    };
+    const QString Sample::*keys[] = {&Sample::a, &Sample::b, &Sample::r1, &Sample::rs,  &Sample::ta, &Sample::dso,
+                                     &Sample::dts, &Sample::rsi, &Sample::c, &Sample::tc, &Sample::f};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        Sample s;
+        for (Nodule& c : s.doc.nodules) c.txtText = c.txtName = text;
+        for (Alternative& r : s.doc.alternatives) r.txtText = text;
+        for (aside& t : s.doc.Asides) t.txtText = text;
+        s.doc.DocumentToken = text.left(10);
+        for (const QString Sample::*key : keys) {
+            const std::unique_ptr<XmlRecording> copy = RecordObjectCopy(s.ops, s.*key);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(ObjectCopyText(*copy), CopyObjectText(s.ops, s.*key)) << (s.*key).toStdString();
+        }
+        EXPECT_EQ(ObjectCopyText(*RecordObjectCopy(s.ops, Root())), CopyObjectText(s.ops, Root()));
+    }
+    Sample s;
+    for (const QString& key : {QString(), N(9999)}) EXPECT_EQ(RecordObjectCopy(s.ops, key), nullptr);
+}
+
+// The recorded copy holds the texts as they were: edits and the removal of the
+// branch after the recording change nothing in the text made from it later.
+TEST(ClipboardCopy, ARecordedCopyIsUnaffectedByLaterEdits) {
+    Sample s;
+    const QString before = CopyObjectText(s.ops, s.b);
+    const std::unique_ptr<XmlRecording> copy = RecordObjectCopy(s.ops, s.b);
+    for (Nodule& c : s.doc.nodules) {
+        c.txtText.append(QStringLiteral(" changed"));
+        c.txtName[0] = QLatin1Char('X');
+    }
+    for (Alternative& r : s.doc.alternatives) r.txtText = QString();
+    s.doc.DocumentToken = QStringLiteral("Another");
+    ASSERT_TRUE(RemoveObject(s.ops, s.b));
+    EXPECT_EQ(ObjectCopyText(*copy), before);
 }
 
 TEST(ClipboardCopy, CharacterElement) {

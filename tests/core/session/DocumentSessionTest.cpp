@@ -1,4 +1,5 @@
 #include "core/diag/TalveroError.h"
+#include "core/editing/Clipboard.h"
 #include "core/editing/ConsistencyCheck.h"
 #include "core/editing/MemoryTree.h"
 #include "core/editing/TreeIcons.h"
@@ -111,36 +112,36 @@ TEST_F(SessionFixture, RemoveObjectByKindOfNode) {
 }
 
 // A Cut whose clipboard text would not paste again loses nothing: the document,
-// its tree, its modified mark and its history end as they were. Inside a larger
-// step the cut is refused at once; alone it is taken back when it is settled, and
-// the listener is told the text to take off the clipboard.
+// its tree, its modified mark and its history end as they were, and the text
+// never goes to the clipboard. Inside a larger step the cut is refused at once;
+// alone it is taken back when it is settled, and the listener is told.
 TEST_F(SessionFixture, ACutWhoseTextDoesNotReadBackRemovesNothing) {
     for (const bool insideAStep : {false, true}) {
         SCOPED_TRACE(insideAStep ? "inside a step" : "alone");
         SetUp();
         session.SetFragmentCheck([](const QString&) { return false; });
-        QStringList told;
-        session.SetCutTakenBack([&](const QString& text) { told << text; });
+        QStringList readBack;
+        session.SetCutReadBack([&](const QString& text) { readBack << text; });
+        int takenBack = 0;
+        session.SetCutTakenBack([&] { ++takenBack; });
         const bool modified = session.IsModified();
         const QString xml = DocumentXml(doc, false, ConversationID());
         const QStringList nodes = TreeNodes();
         const QString undoText = session.UndoText();
         tree.SetSelectedKey(first);
-        DocumentSession::RemovalReport report;
         if (insideAStep) {
             DocumentSession::EditStep step(session, QStringLiteral("Outer"));
-            report = session.Cut(first);
-            EXPECT_FALSE(report.removed);
-            EXPECT_TRUE(report.clipboardText.isEmpty());
+            EXPECT_FALSE(session.Cut(first).removed);
             EXPECT_FALSE(session.CutCheckPending());
+            EXPECT_EQ(takenBack, 0);
         } else {
-            report = session.Cut(first);
-            EXPECT_TRUE(report.removed);
+            EXPECT_TRUE(session.Cut(first).removed);
             EXPECT_FALSE(tree.Contains(first));
             EXPECT_EQ(session.SettleCut(true), DocumentSession::CutCheck::TakenBack);
-            EXPECT_EQ(told, QStringList{report.clipboardText});
+            EXPECT_EQ(takenBack, 1);
             EXPECT_EQ(session.SettleCut(true), DocumentSession::CutCheck::None);
         }
+        EXPECT_TRUE(readBack.isEmpty());
         EXPECT_EQ(DocumentXml(doc, false, ConversationID()), xml);
         EXPECT_EQ(TreeNodes(), nodes);
         EXPECT_EQ(session.IsModified(), modified);
@@ -149,15 +150,59 @@ TEST_F(SessionFixture, ACutWhoseTextDoesNotReadBackRemovesNothing) {
         EXPECT_FALSE(session.CanRedo());
         ExpectConsistent();
     }
-    // The same cut with a text that reads back removes the branch for good.
-    SetUp();
-    session.SetFragmentCheck([](const QString&) { return true; });
-    bool told = false;
-    session.SetCutTakenBack([&](const QString&) { told = true; });
-    EXPECT_TRUE(session.Cut(first).removed);
-    EXPECT_EQ(session.SettleCut(true), DocumentSession::CutCheck::ReadBack);
-    EXPECT_FALSE(tree.Contains(first));
-    EXPECT_FALSE(told);
+}
+
+// The text a cut gives the listener, once read back, is the copy the branch
+// gave before it went, however the cut was settled and whatever changed in the
+// document meanwhile; a branch that a shortcut elsewhere kept is in it too.
+// The next step finds the text told before it runs.
+TEST_F(SessionFixture, ACutGivesTheCopyItsBranchGaveBeforeItWent) {
+    struct Case {
+        const char* what;
+        std::function<void(SessionFixture&)> settle;
+        bool branchAfter;  // the cut branch is back after the settling step
+    };
+    const std::vector<Case> cases = {
+        {"settled", [](SessionFixture& f) { EXPECT_EQ(f.session.SettleCut(true), DocumentSession::CutCheck::ReadBack); }, false},
+        {"undo", [](SessionFixture& f) { EXPECT_TRUE(f.session.Undo()); }, true},
+        {"an edit", [](SessionFixture& f) { f.session.EditObject(TypeLetter::Conversation, 0, QStringLiteral("Rename"),
+                                                                  [&] { f.doc.ConversationName = QStringLiteral("Renamed"); }); }, false},
+        {"another cut", [](SessionFixture& f) { f.session.Cut(f.second); }, false},
+        {"inside a larger step", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ops.AddNodeNoduleShort(elsewhere, owned, 0, QString(), false, false);
+        Response(first).txtText = QStringLiteral("Says <b>&amp;</b> zVxLF \u00e9 ") + QChar(0xD83D) + QChar(0xDE00);
+        const QString expected = CopyObjectText(ops, first);
+        QStringList told;
+        session.SetCutReadBack([&](const QString& text) {
+            // Told before the step that settles the cut changes anything.
+            EXPECT_FALSE(tree.Contains(first));
+            told << text;
+        });
+        session.SetCutTakenBack([] { ADD_FAILURE() << "taken back"; });
+        if (!c.settle) {
+            DocumentSession::EditStep step(session, QStringLiteral("Outer"));
+            EXPECT_TRUE(session.Cut(first).removed);
+            EXPECT_EQ(told, QStringList{expected});
+            continue;
+        }
+        ASSERT_TRUE(session.Cut(first).removed);
+        ASSERT_TRUE(session.CutCheckPending());
+        // The kept branch is still in the document: what is written into it now
+        // changes nothing in the copy, which was taken before.
+        doc.nodules.Item(Id(owned)).txtText = QStringLiteral("Written after the cut");
+        c.settle(*this);
+        EXPECT_EQ(told, QStringList{expected});
+        EXPECT_EQ(tree.Contains(first), c.branchAfter);
+        if (c.branchAfter) EXPECT_TRUE(session.CanRedo());
+        ExpectConsistent();
+        session.SetCutReadBack(nullptr);
+        session.SetCutTakenBack(nullptr);
+        session.SettleCut(true);
+    }
 }
 
 // Whatever the author does next after a cut whose text did not read back, the cut
@@ -185,7 +230,7 @@ TEST_F(SessionFixture, TheNextActionAfterARefusedCutFindsItTakenBack) {
         SetUp();
         session.SetFragmentCheck([](const QString&) { return false; });
         int told = 0;
-        session.SetCutTakenBack([&](const QString&) { ++told; });
+        session.SetCutTakenBack([&] { ++told; });
         // Something to undo before the cut: an undo must not reach it.
         session.EditObject(TypeLetter::Conversation, 0, QStringLiteral("Intro"),
                            [&] { doc.ConversationIntro = QStringLiteral("Before the cut"); });
@@ -231,7 +276,6 @@ TEST_F(SessionFixture, RemovalAndCutReportTheBranchesTheyKeep) {
         const QString key = this->*c.key;
         const DocumentSession::RemovalReport report = c.cut ? session.Cut(key) : session.RemoveObject(key);
         EXPECT_TRUE(report.removed);
-        EXPECT_EQ(report.clipboardText.isEmpty(), !c.cut);
         ASSERT_EQ(report.rescued.size(), 1u);
         EXPECT_EQ(report.rescued[0].key, owned);
         EXPECT_EQ(report.rescued[0].parentKey, elsewhere);

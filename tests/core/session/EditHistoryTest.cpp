@@ -94,7 +94,11 @@ struct HistoryFixture : ::testing::Test {
 
 class RandomEditor {
 public:
-    RandomEditor(HistoryFixture& f, unsigned seed) : m_f(f), m_rng(seed) {}
+    RandomEditor(HistoryFixture& f, unsigned seed) : m_f(f), m_rng(seed) {
+        // A cut's copy arrives once it has been read back, as on the clipboard.
+        m_f.session.SetCutReadBack([this](const QString& text) { m_clipboard = text; });
+    }
+    ~RandomEditor() { m_f.session.SetCutReadBack(nullptr); }
 
     // One random edit; returns what it was.
     QString Step() {
@@ -175,8 +179,7 @@ public:
                 session.RemoveObject(key);
                 return QStringLiteral("delete ") + key;
             }
-            const QString text = session.Cut(key).clipboardText;
-            if (!text.isEmpty()) m_clipboard = text;
+            session.Cut(key);
             return QStringLiteral("cut ") + key;
         }
         case 11: {
