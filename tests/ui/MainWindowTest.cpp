@@ -874,6 +874,8 @@ TEST(MainWindowTree, RightClickSelectsThePointedNodeAndItsMenuActsOnIt) {
                                                     "Descendants?\n\nCharacter Comment Pointed"));
     EXPECT_FALSE(t.w->Tree().Contains(pointed));
     EXPECT_TRUE(t.w->Tree().Contains(r2));
+    // The copy reaches the clipboard once it has been read back.
+    for (int i = 0; i < 200 && t.w->Session().CutCheckPending(); ++i) QTest::qWait(5);
     EXPECT_TRUE(t.prompts.clipboard.startsWith(QStringLiteral("CVD2")));
 }
 

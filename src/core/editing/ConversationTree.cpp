@@ -1,11 +1,13 @@
 #include "core/editing/ConversationTree.h"
 
 #include "core/editing/TreeIcons.h"
+#include "core/model/IdMap.h"
 #include "core/model/Keys.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <queue>
-#include <unordered_map>
 #include <vector>
 
 namespace talvero {
@@ -423,10 +425,8 @@ public:
 
     void Run(QChar letter, int id) {
         if (letter == TypeLetter::Nodule || letter == TypeLetter::Alternative) {
-            Walk(letter, id, [this](QChar l, int i) {
-                Marks(l).emplace(i, m_order.size());
-                m_order.push_back({l, i});
-            });
+            Walk(letter, id, [this](QChar l, int i) { m_order.push_back({l, i}); });
+            Mark();
             m_out.assign(m_order.size(), false);
             m_queued.assign(m_order.size(), false);
             if (RescueFirst()) return;
@@ -465,7 +465,7 @@ private:
             visit(m.letter, m.id);
             if (m.letter == TypeLetter::Nodule) {
                 const Nodule& c = m_doc.nodules.Item(m.id);
-                for (int r : c.alternatives.Ids()) pending.push_back({TypeLetter::Alternative, r});
+                for (const Alternative& r : c.alternatives) pending.push_back({TypeLetter::Alternative, r.objectID});
                 if (c.childType == TypeLetter::Nodule && c.toNodeType == TypeLetter::Nodule && c.toNodeID)
                     pending.push_back({TypeLetter::Nodule, c.toNodeID});
             } else {
@@ -475,17 +475,26 @@ private:
         }
     }
 
-    std::unordered_map<int, size_t>& Marks(QChar letter) {
-        return letter == TypeLetter::Nodule ? m_comments : m_responses;
+    IdMap<std::uint32_t>& Marks(QChar letter) { return letter == TypeLetter::Nodule ? m_comments : m_responses; }
+
+    // Notes the position of each comment and response of the removal.
+    void Mark() {
+        size_t comments = 0;
+        for (const Member& m : m_order) comments += m.letter == TypeLetter::Nodule;
+        m_comments.reserve(comments);
+        m_responses.reserve(m_order.size() - comments);
+        for (size_t at = 0; at < m_order.size(); ++at) {
+            const auto [position, added] = Marks(m_order[at].letter).Insert(m_order[at].id);
+            if (added) *position = std::uint32_t(at);
+        }
     }
 
     // The position of a comment or response of the removal that is still inside
     // it, or -1.
     long Position(QChar letter, int id) {
-        const auto& marks = Marks(letter);
-        const auto it = marks.find(id);
-        if (it == marks.end() || m_out[it->second]) return -1;
-        return long(it->second);
+        const std::uint32_t* at = Marks(letter).Find(id);
+        if (!at || m_out[*at]) return -1;
+        return long(*at);
     }
 
     // Whether a comment lies inside what is being removed.
@@ -632,9 +641,10 @@ private:
         m_steps.push_back({Step::Finish, TypeLetter::Nodule, id});
         if (c->childType == TypeLetter::Alternative) {
             m_steps.push_back({Step::ResponseShortcuts, TypeLetter::Nodule, id});
-            const std::vector<int> responses = c->alternatives.Ids();
-            for (auto it = responses.rbegin(); it != responses.rend(); ++it)
-                m_steps.push_back({Step::Start, TypeLetter::Alternative, *it});
+            // The first response comes off the stack first.
+            const size_t first = m_steps.size();
+            for (const Alternative& r : c->alternatives) m_steps.push_back({Step::Start, TypeLetter::Alternative, r.objectID});
+            std::reverse(m_steps.begin() + long(first), m_steps.end());
         } else if (c->childType == TypeLetter::Nodule && c->toNodeID != 0) {
             m_steps.push_back({Step::Start, c->toNodeType, c->toNodeID});
         }
@@ -766,7 +776,7 @@ private:
     // The comments and responses of the removal in walking order, with their
     // positions; m_out marks those that a rescue has moved out since.
     std::vector<Member> m_order;
-    std::unordered_map<int, size_t> m_comments, m_responses;
+    IdMap<std::uint32_t> m_comments, m_responses;
     std::vector<bool> m_out;
     // Positions already passed that must be looked at again, smallest first.
     std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> m_again;
