@@ -1,9 +1,11 @@
 #include "ScriptedPrompts.h"
 
+#include "core/diag/TalveroError.h"
 #include "ui/app/AppSettings.h"
 #include "ui/app/CharacterListView.h"
 #include "ui/app/EditCommands.h"
 #include "ui/app/frmMain.h"
+#include "ui/diag/ErrorReport.h"
 #include "core/editing/Clipboard.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "ui/editors/EditorHost.h"
@@ -264,4 +266,25 @@ TEST(ClipboardCommands, ACutsCopyComesBeforeWhatTheNextCommandDoesWithTheClipboa
         EXPECT_FALSE(t.w->Session().CutCheckPending());
         EXPECT_EQ(t.prompts.clipboard, copied);
     }
+}
+
+// An error report that comes while a cut's copy is still being read back stays
+// on the clipboard: the cut ends before the report is put there.
+TEST(ClipboardCommands, AnErrorReportDuringACutsReadingBackKeepsTheClipboard) {
+    QTemporaryDir data;  // the recovery copy the report writes first goes here
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    {
+        ClipWindow t;
+        t.FocusTree(t.b);
+        t.prompts.answers = {PromptAnswer::Ok};
+        t.w->mnuEditCut_Click();
+        ASSERT_TRUE(t.w->Session().CutCheckPending());
+        t.prompts.answers = {PromptAnswer::Cancel};  // no Save As
+        RunMainWindowHandler(t.w->Context().errors, 1, "Failing", [] { Fail(ErrorNumber::BadValue, "broken"); });
+        EXPECT_FALSE(t.w->Session().CutCheckPending());
+        ASSERT_TRUE(t.w->ErrorOccurred);
+        EXPECT_EQ(t.prompts.clipboard, t.prompts.Last().text);
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
 }

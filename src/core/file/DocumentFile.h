@@ -59,7 +59,6 @@ private:
     bool m_publish;
 };
 using DocumentWriter = BasicDocumentWriter<XmlTextWriter>;
-using DocumentRecorder = BasicDocumentWriter<XmlRecording>;
 
 // The XML text of the open document (document or publish mode).
 QString DocumentXml(const ConversationDocument& document, bool publish, const QString& conversationID);
