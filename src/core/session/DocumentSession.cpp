@@ -330,10 +330,12 @@ DocumentSession::RemovalReport DocumentSession::Cut(const QString& key) {
     std::unique_ptr<XmlRecording> copy = RecordObjectCopy(m_ops, key);
     if (!copy) return report;
     std::future<CutText> made =
-        std::async(std::launch::async, [check = m_fragmentCheck, copy = std::move(copy)]() -> CutText {
+        std::async(std::launch::async, [check = m_fragmentCheck, copy = std::move(copy)]() mutable -> CutText {
             CutText result;
             try {
                 result.text = ObjectCopyText(*copy);
+                // Freed here: whoever settles the cut would otherwise free it.
+                copy.reset();
                 result.readsBack = check(result.text);
             } catch (...) {
                 result.readsBack = false;
