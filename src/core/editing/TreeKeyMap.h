@@ -30,6 +30,8 @@ public:
         quint64 packed = 0;
         return Packed(key, packed) ? m_packed.remove(packed) : m_other.remove(key);
     }
+    // The same, for a key that Packed made a number of.
+    T& AtPacked(quint64 packed) { return m_packed[packed]; }
     bool RemovePacked(quint64 packed) { return m_packed.remove(packed); }
     qsizetype size() const { return m_packed.size() + m_other.size(); }
     bool isEmpty() const { return size() == 0; }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace talvero {
 
@@ -29,7 +30,9 @@ public:
 private:
     QString m_iconsPath;
     mutable QHash<QString, QIcon> m_icons;
-    mutable QHash<QString, std::shared_ptr<const Picture>> m_pictures;
+    // A handful: found by a look along them, which costs less than hashing the key
+    // for every node added.
+    mutable std::vector<std::unique_ptr<const Picture>> m_pictures;
 };
 
 }  // namespace talvero

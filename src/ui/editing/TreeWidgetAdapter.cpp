@@ -31,9 +31,11 @@ class NodeItem final : public QTreeWidgetItem {
 public:
     // The text is a member of its own too: the item's general store of values
     // costs about a hundred bytes a node more.
-    NodeItem(const QString& key, const TreeImageList::Picture& picture, const QString& text)
+    // packed: the key as the key hash's number, when it is one (else the key's text is kept).
+    NodeItem(const QString& key, const quint64* packed, const TreeImageList::Picture& picture, const QString& text)
         : QTreeWidgetItem(UserType), m_picture(&picture), m_text(text) {
-        if (!TreeKeyMap<NodeItem*>::Packed(key, m_packedKey)) m_otherKey = std::make_unique<QString>(key);
+        if (packed) m_packedKey = *packed;
+        else m_otherKey = std::make_unique<QString>(key);
     }
     QString Key() const { return m_otherKey ? *m_otherKey : TreeKeyMap<NodeItem*>::Unpacked(m_packedKey); }
     // The key as the key hash's number, when it is kept as one.
@@ -157,9 +159,11 @@ void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QStrin
     QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
     // One look-up both refuses a taken key and keeps the place for the new one.
     // (no item is ever kept as null).
-    QTreeWidgetItem*& slot = m_items[key];
+    quint64 packed = 0;
+    const bool isPacked = TreeKeyMap<QTreeWidgetItem*>::Packed(key, packed);
+    QTreeWidgetItem*& slot = isPacked ? m_items.AtPacked(packed) : m_items[key];
     if (slot) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
-    auto* item = new NodeItem(key, m_images.PictureFor(image), text);
+    auto* item = new NodeItem(key, isPacked ? &packed : nullptr, m_images.PictureFor(image), text);
     slot = item;
     // Below a node in view during a bulk change, the new node starts a branch held
     // outside the view; below a held node it is outside the view already.
