@@ -37,19 +37,22 @@ public:
         const std::uint32_t* at = m_at.Find(id);
         return at ? &m_fields[*at] : nullptr;
     }
-    void Set(int id, ObjectFields fields) {
+    // The fields kept for the identifier, to be written in place; empty
+    // (monostate) when it had none. Valid until the next call.
+    ObjectFields& Place(int id) {
         const auto [at, added] = m_at.Insert(id);
         if (added) {
             if (m_free.empty()) {
                 *at = std::uint32_t(m_fields.size());
-                m_fields.push_back(std::move(fields));
-                return;
+                m_fields.emplace_back();
+            } else {
+                *at = m_free.back();
+                m_free.pop_back();
             }
-            *at = m_free.back();
-            m_free.pop_back();
         }
-        m_fields[*at] = std::move(fields);
+        return m_fields[*at];
     }
+    void Set(int id, ObjectFields fields) { Place(id) = std::move(fields); }
     void Erase(int id) {
         const std::uint32_t* at = m_at.Find(id);
         if (!at) return;
@@ -57,11 +60,13 @@ public:
         m_free.push_back(*at);
         m_at.Erase(id);
     }
-    // Room for count identifiers; the list keeps growing by doubling, so that
-    // steps adding a few objects each never move it whole every time.
-    void Reserve(size_t count) {
-        m_at.reserve(count);
-        if (count > m_fields.capacity()) m_fields.reserve(std::max(count, 2 * m_fields.capacity()));
+    // Room for `more` identifiers besides those held. Places left free are taken
+    // first; beyond them the list grows by doubling, so that steps adding a few
+    // objects each never move it whole every time.
+    void Reserve(size_t more) {
+        m_at.reserve(m_at.size() + more);
+        const size_t needed = m_fields.size() + (more > m_free.size() ? more - m_free.size() : 0);
+        if (needed > m_fields.capacity()) m_fields.reserve(std::max(needed, 2 * m_fields.capacity()));
     }
     size_t Size() const { return m_at.size(); }
 
@@ -237,6 +242,8 @@ private:
     // Something reshaped the tree or left a collection: the next node starts a new entry.
     void EndBranch();
     ObjectFields FieldsOf(QChar letter, const void* object) const;
+    // The same, written over `into`, reusing what it holds.
+    void CopyFields(QChar letter, const void* object, ObjectFields& into) const;
     void Assign(QChar letter, void* object, const ObjectFields& fields);
     FieldsById& Shadow(QChar letter);
     // Completes the copy, from where PrepareShadow left it.
