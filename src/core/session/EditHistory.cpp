@@ -627,7 +627,6 @@ void EditHistory::CloseStep() {
     }
     // An object the step added comes back whole on redo, fields and all: only the
     // copy needs its fields, written in place once the gone ones are out of it.
-    size_t addedPerKind[7] = {};
     auto held = m_addedObjects.begin();
     for (const auto& [letter, raw] : m_addedObjects) {
         if (!InDocument(letter, raw)) {
@@ -635,7 +634,6 @@ void EditHistory::CloseStep() {
             continue;
         }
         if (FieldChange* merged = mergedWith(raw)) merged->after = FieldsOf(letter, raw);
-        ++addedPerKind[KindIndex(letter)];
         *held++ = {letter, raw};
     }
     m_addedObjects.erase(held, m_addedObjects.end());
@@ -645,7 +643,6 @@ void EditHistory::CloseStep() {
     for (const FieldChange& f : m_open.fields)
         if (f.letter == kCharacter) m_open.characters = true;
     for (const auto& [letter, raw] : gone) Shadow(letter).Erase(IdOf(letter, raw));
-    for (int kind = 0; kind < 7; ++kind) m_shadow[kind].Reserve(addedPerKind[kind]);
     for (Kept& k : kept) Shadow(k.letter).Set(IdOf(k.letter, k.object), std::move(k.fields));
     for (const auto& [letter, raw] : m_addedObjects) CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
     m_touched.clear();

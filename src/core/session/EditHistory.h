@@ -29,50 +29,49 @@ struct CommentFields {
 using ObjectFields =
     std::variant<std::monostate, Agent, CommentFields, Alternative, NoduleShort, AlternativeShort, aside, asideShort>;
 
-// The fields of the objects of one kind by identifier, side by side in one list:
-// a copy of a whole large document is made without an allocation per object.
+// The fields of the objects of one kind by identifier, side by side in chunks
+// of a fixed size: a copy of a whole large document is made without an
+// allocation per object, and growing never moves the fields already held.
 class FieldsById {
 public:
     const ObjectFields* Find(int id) const {
         const std::uint32_t* at = m_at.Find(id);
-        return at ? &m_fields[*at] : nullptr;
+        return at ? &At(*at) : nullptr;
     }
     // The fields kept for the identifier, to be written in place; empty
-    // (monostate) when it had none. Valid until the next call.
+    // (monostate) when it had none.
     ObjectFields& Place(int id) {
         const auto [at, added] = m_at.Insert(id);
         if (added) {
             if (m_free.empty()) {
-                *at = std::uint32_t(m_fields.size());
-                m_fields.emplace_back();
+                if (m_used == m_chunks.size() * kChunk) m_chunks.push_back(std::make_unique<ObjectFields[]>(kChunk));
+                *at = m_used++;
             } else {
                 *at = m_free.back();
                 m_free.pop_back();
             }
         }
-        return m_fields[*at];
+        return At(*at);
     }
     void Set(int id, ObjectFields fields) { Place(id) = std::move(fields); }
     void Erase(int id) {
         const std::uint32_t* at = m_at.Find(id);
         if (!at) return;
-        m_fields[*at] = std::monostate();
+        At(*at) = std::monostate();
         m_free.push_back(*at);
         m_at.Erase(id);
     }
-    // Room for `more` identifiers besides those held. Places left free are taken
-    // first; beyond them the list grows by doubling, so that steps adding a few
-    // objects each never move it whole every time.
-    void Reserve(size_t more) {
-        m_at.reserve(m_at.size() + more);
-        const size_t needed = m_fields.size() + (more > m_free.size() ? more - m_free.size() : 0);
-        if (needed > m_fields.capacity()) m_fields.reserve(std::max(needed, 2 * m_fields.capacity()));
-    }
+    // Room for count identifiers in the look-up table.
+    void Reserve(size_t count) { m_at.reserve(count); }
     size_t Size() const { return m_at.size(); }
 
 private:
-    IdMap<std::uint32_t> m_at;  // identifier -> place in m_fields
-    std::vector<ObjectFields> m_fields;
+    static constexpr std::uint32_t kChunk = 512;
+    ObjectFields& At(std::uint32_t place) const { return m_chunks[place / kChunk][place % kChunk]; }
+
+    IdMap<std::uint32_t> m_at;  // identifier -> place
+    std::vector<std::unique_ptr<ObjectFields[]>> m_chunks;
+    std::uint32_t m_used = 0;           // places handed out
     std::vector<std::uint32_t> m_free;  // places left by erased identifiers
 };
 
