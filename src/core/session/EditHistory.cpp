@@ -337,6 +337,8 @@ void EditHistory::Begin(const QString& label, const QString& coalesceKey, std::i
     if (m_shadowPending) RebuildShadow();
     m_touched.clear();
     m_addedObjects.clear();
+    m_removedInStep = false;
+    m_nodeRemovedInStep = false;
     EndBranch();
     m_changed = false;
     m_broken = false;
@@ -426,11 +428,15 @@ void EditHistory::EndBranch() {
 // A node below the branch being added joins its entry. Its parent was added by
 // the step, so the parent's fields need no journal; a node put at a chosen
 // place (an index) starts a new entry, since the branch only replays appends.
+//
+// Every object held when the step began has a node of its own, so while the step
+// has taken no node out, a new node stands for an object the step adds: its
+// fields come back whole with it, and it needs no look-up.
 void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const QString& text, const QString& image,
                             int index) {
     EnsureOpen(QStringLiteral("Add"), key);
     if (!Recording()) return;
-    TouchKey(key);
+    if (m_nodeRemovedInStep) TouchKey(key);
     if (Entry* branch = index < 0 ? GrowingBranch(parentKey) : nullptr) {
         m_branchPath.push_back(branch->branch.size());
         branch->branch.push_back({key, text, image, 0, parentKey});
@@ -451,6 +457,7 @@ void EditHistory::TreeRemoving(const QString& key) {
     EnsureOpen(QStringLiteral("Delete"), key);
     if (!Recording()) return;
     EndBranch();
+    m_nodeRemovedInStep = true;
     Entry e{Entry::TreeRemove};
     e.key = key;
     e.parent = m_tree.ParentKey(key);
@@ -553,6 +560,7 @@ void EditHistory::MemberRemoved(MemberOrder& collection, const std::shared_ptr<v
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!Recording()) return;
     EndBranch();
+    m_removedInStep = true;
     Entry e{Entry::MemberRemove};
     e.collection = &collection;
     e.object = object;
@@ -599,19 +607,23 @@ void EditHistory::CloseStep() {
         const void* object;
         ObjectFields fields;
     };
+    // An object the step added comes back whole on redo, fields and all: only the
+    // copy needs its fields, written in place once the gone ones are out of it.
+    // Objects stay in the document unless the step took some out.
+    auto held = m_addedObjects.begin();
+    for (const auto& [letter, raw] : m_addedObjects) {
+        m_touched.erase(raw);
+        if (m_removedInStep && !InDocument(letter, raw)) {
+            gone.push_back({letter, raw});
+            continue;
+        }
+        if (FieldChange* merged = mergedWith(raw)) merged->after = FieldsOf(letter, raw);
+        *held++ = {letter, raw};
+    }
+    m_addedObjects.erase(held, m_addedObjects.end());
     std::vector<Kept> kept;
     kept.reserve(m_touched.size());
-    // Sorted, the objects the step added answer whether a touched one is among them.
-    std::sort(m_addedObjects.begin(), m_addedObjects.end(),
-              [](const auto& a, const auto& b) { return a.second < b.second; });
-    m_addedObjects.erase(std::unique(m_addedObjects.begin(), m_addedObjects.end()), m_addedObjects.end());
-    auto wasAdded = [this](const void* raw) {
-        const auto at = std::lower_bound(m_addedObjects.begin(), m_addedObjects.end(), raw,
-                                         [](const auto& a, const void* b) { return a.second < b; });
-        return at != m_addedObjects.end() && at->second == raw;
-    };
     for (const auto& [raw, touched] : m_touched) {
-        if (wasAdded(raw)) continue;
         const QChar letter = touched.letter;
         const bool present = InDocument(letter, raw);
         if (!present) gone.push_back({letter, raw});
@@ -625,18 +637,6 @@ void EditHistory::CloseStep() {
         }
         if (present) kept.push_back({letter, raw, std::move(after)});
     }
-    // An object the step added comes back whole on redo, fields and all: only the
-    // copy needs its fields, written in place once the gone ones are out of it.
-    auto held = m_addedObjects.begin();
-    for (const auto& [letter, raw] : m_addedObjects) {
-        if (!InDocument(letter, raw)) {
-            gone.push_back({letter, raw});
-            continue;
-        }
-        if (FieldChange* merged = mergedWith(raw)) merged->after = FieldsOf(letter, raw);
-        *held++ = {letter, raw};
-    }
-    m_addedObjects.erase(held, m_addedObjects.end());
     // Typing back what was there leaves nothing to undo.
     for (size_t i = m_open.fields.size(); i-- > 0;)
         if (Same(m_open.fields[i].before, m_open.fields[i].after)) m_open.fields.erase(m_open.fields.begin() + long(i));

@@ -276,6 +276,8 @@ private:
     // The objects the step added (their entries keep them alive), apart: most
     // are never touched otherwise, and a list costs less than the map.
     std::vector<std::pair<QChar, const void*>> m_addedObjects;
+    bool m_removedInStep = false;      // a member left a collection during the step
+    bool m_nodeRemovedInStep = false;  // a node left the tree during the step
     // The branch being added: its entry in the open step (-1: none) and the
     // places in it of the nodes from its top down to the node added last.
     long m_branch = -1;
