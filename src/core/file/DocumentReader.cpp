@@ -770,16 +770,23 @@ void PrepareFragmentElements(FragmentElements& elements) {
 void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const QString& parentKey,
                   FragmentShortcutPolicy& shortcuts, FragmentRead& read) {
     // Room for every object up front: the maps never grow while the branch is read.
-    size_t comments = 0, responses = 0, tips = 0;
+    size_t count[6] = {};
+    const QChar letters[6] = {TypeLetter::Nodule,           TypeLetter::Alternative, TypeLetter::Aside,
+                              TypeLetter::NoduleShort,      TypeLetter::AlternativeShort, TypeLetter::AsideShort};
     for (const FragmentElement& e : elements) {
         const QChar letter = ObjectLetterOf(e.name);
-        comments += letter == TypeLetter::Nodule;
-        responses += letter == TypeLetter::Alternative;
-        tips += letter == TypeLetter::Aside;
+        for (int kind = 0; kind < 6; ++kind) count[kind] += letter == letters[kind];
     }
-    read.nodules.reserve(comments);
-    read.alternatives.reserve(responses);
-    read.asides.reserve(tips);
+    read.nodules.reserve(count[0]);
+    read.alternatives.reserve(count[1]);
+    read.asides.reserve(count[2]);
+    ConversationDocument& doc = ops.Document();
+    doc.nodules.Reserve(size_t(doc.nodules.Count()) + count[0]);
+    doc.alternatives.Reserve(size_t(doc.alternatives.Count()) + count[1]);
+    doc.Asides.Reserve(size_t(doc.Asides.Count()) + count[2]);
+    doc.noduleShorts.Reserve(size_t(doc.noduleShorts.Count()) + count[3]);
+    doc.alternativeShorts.Reserve(size_t(doc.alternativeShorts.Count()) + count[4]);
+    doc.AsideShorts.Reserve(size_t(doc.AsideShorts.Count()) + count[5]);
     ElementListCursor cursor(elements);
     DocumentReader(ops, cursor, shortcuts, read).ReadFragment(parentKey);
 }

@@ -53,9 +53,11 @@ public:
 
     void SetTracker(IdTracker* tracker) { m_tracker = tracker; }
     void SetJournal(MemberJournal* journal) { m_journal = journal; }
+    // Room for this many members in all; the places of removed members count
+    // until they are compacted away.
     void Reserve(size_t members) {
         m_index.reserve(members);
-        m_slots.reserve(members);
+        m_slots.reserve(members + m_holes);
     }
 
     // Appends an existing object under its objectID.
@@ -222,8 +224,9 @@ protected:
 private:
     void CompactIfSparse() {
         if (m_holes < 32 || m_holes * 2 < m_slots.size()) return;
+        // The room the list had beyond its members stays (a reader may have made it).
         std::vector<Slot> kept;
-        kept.reserve(m_index.size() + 1);
+        kept.reserve(std::max(m_index.size() + 1, m_slots.capacity() - m_holes));
         for (Slot& s : m_slots)
             if (s.object) {
                 m_index[s.object->objectID] = Position(kept.size());

@@ -446,6 +446,8 @@ void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const 
     e.key = key;
     e.parent = parentKey;
     e.index = index >= 0 ? index : m_tree.ChildCount(parentKey) - 1;
+    e.branch.reserve(std::exchange(m_expectedNodes, 0));
+    e.members.reserve(e.branch.capacity());
     e.branch.push_back({key, text, image, 0, parentKey});
     TouchKey(e.parent);
     m_open.entries.push_back(std::move(e));
@@ -522,6 +524,12 @@ void EditHistory::TreeMoved(const QString& key) {
     e.index = m_tree.ChildIndex(key);
     TouchKey(e.parent);
     m_open.entries.push_back(std::move(e));
+}
+
+void EditHistory::ExpectNodes(int nodes) {
+    if (nodes <= 0) return;
+    m_expectedNodes = size_t(nodes);
+    m_addedObjects.reserve(m_addedObjects.size() + m_expectedNodes);
 }
 
 void EditHistory::TreeCleared() {
@@ -647,6 +655,7 @@ void EditHistory::CloseStep() {
     for (const auto& [letter, raw] : m_addedObjects) CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
     m_touched.clear();
     m_addedObjects.clear();
+    m_expectedNodes = 0;
     EndBranch();
 
     m_open.valuesAfter = Values();

@@ -138,6 +138,9 @@ public:
     void TreeMoved(const QString& key);
     // The tree was emptied: nothing before can be undone any more.
     void TreeCleared();
+    // About this many nodes are coming, most likely as one branch (a paste): the
+    // journal makes room for them at once.
+    void ExpectNodes(int nodes);
 
     // ---- Undo and redo ----
     bool CanUndo();
@@ -278,6 +281,7 @@ private:
     std::vector<std::pair<QChar, const void*>> m_addedObjects;
     bool m_removedInStep = false;      // a member left a collection during the step
     bool m_nodeRemovedInStep = false;  // a node left the tree during the step
+    size_t m_expectedNodes = 0;        // room for the next branch, told by ExpectNodes
     // The branch being added: its entry in the open step (-1: none) and the
     // places in it of the nodes from its top down to the node added last.
     long m_branch = -1;
