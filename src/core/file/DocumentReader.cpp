@@ -769,13 +769,13 @@ void PrepareFragmentElements(FragmentElements& elements) {
 
 void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const QString& parentKey,
                   FragmentShortcutPolicy& shortcuts, FragmentRead& read) {
-    // Room for every object up front: the maps never grow while the branch is read.
+    // Room for every object up front: nothing grows while the branch is read.
+    const QChar kinds[6] = {TypeLetter::Nodule,      TypeLetter::Alternative,      TypeLetter::Aside,
+                            TypeLetter::NoduleShort, TypeLetter::AlternativeShort, TypeLetter::AsideShort};
     size_t count[6] = {};
-    const QChar letters[6] = {TypeLetter::Nodule,           TypeLetter::Alternative, TypeLetter::Aside,
-                              TypeLetter::NoduleShort,      TypeLetter::AlternativeShort, TypeLetter::AsideShort};
     for (const FragmentElement& e : elements) {
         const QChar letter = ObjectLetterOf(e.name);
-        for (int kind = 0; kind < 6; ++kind) count[kind] += letter == letters[kind];
+        for (int kind = 0; kind < 6; ++kind) count[kind] += letter == kinds[kind];
     }
     read.nodules.reserve(count[0]);
     read.alternatives.reserve(count[1]);

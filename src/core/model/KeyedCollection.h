@@ -54,10 +54,14 @@ public:
     void SetTracker(IdTracker* tracker) { m_tracker = tracker; }
     void SetJournal(MemberJournal* journal) { m_journal = journal; }
     // Room for this many members in all; the places of removed members count
-    // until they are compacted away.
+    // until they are compacted away. A collection that holds members still grows
+    // by doubling, so that many small additions, each making room, never move it
+    // whole every time.
     void Reserve(size_t members) {
         m_index.reserve(members);
-        m_slots.reserve(members + m_holes);
+        const size_t places = members + m_holes;
+        if (places > m_slots.capacity())
+            m_slots.reserve(m_index.empty() ? places : std::max(places, 2 * m_slots.capacity()));
     }
 
     // Appends an existing object under its objectID.
