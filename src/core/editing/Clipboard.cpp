@@ -613,7 +613,6 @@ PasteResult PasteObject(ConversationTree& ops, const QString& clipboardText, con
     FragmentRead read;
     {
         KeyedTreeBulkChange bulk(ops.Tree());
-        ops.Tree().Reserve(int(decoded->elements.size()));
         try {
             ReadFragment(ops, decoded->elements, targetKey, rules, read);
             ops.RefreshShortcutNodes(read.shortcutKeys);

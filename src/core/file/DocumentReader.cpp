@@ -769,7 +769,8 @@ void PrepareFragmentElements(FragmentElements& elements) {
 
 void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const QString& parentKey,
                   FragmentShortcutPolicy& shortcuts, FragmentRead& read) {
-    // Room for every object up front: nothing grows while the branch is read.
+    // Room for every object up front, in the tree too: nothing grows while the
+    // branch is read.
     const QChar kinds[6] = {TypeLetter::Nodule,      TypeLetter::Alternative,      TypeLetter::Aside,
                             TypeLetter::NoduleShort, TypeLetter::AlternativeShort, TypeLetter::AsideShort};
     size_t count[6] = {};
@@ -787,6 +788,9 @@ void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const
     doc.noduleShorts.Reserve(size_t(doc.noduleShorts.Count()) + count[3]);
     doc.alternativeShorts.Reserve(size_t(doc.alternativeShorts.Count()) + count[4]);
     doc.AsideShorts.Reserve(size_t(doc.AsideShorts.Count()) + count[5]);
+    size_t nodes = 0;
+    for (size_t n : count) nodes += n;
+    ops.Tree().Reserve(int(std::min<size_t>(nodes, INT_MAX)));
     ElementListCursor cursor(elements);
     DocumentReader(ops, cursor, shortcuts, read).ReadFragment(parentKey);
 }
