@@ -187,6 +187,7 @@ std::shared_ptr<DecodedFragment> DecodeNow(const QString& text, bool keepXml) {
         if (content.kind == ClipboardContentKind::Object) {
             decoded->elements = ReadFragmentElements(content.xml);
             IndexObjectFragment(*decoded);
+            PrepareFragmentElements(decoded->elements);
         } else {
             ParseCharacter(content.xml, content);
         }
@@ -222,7 +223,8 @@ void ReleaseLater(T&& contents) {
 }
 
 // The last text decoded for a paste, and what it gave: a Cut reads its own text
-// back, and the paste that usually follows is spared a second reading.
+// back off the main thread, and the paste that usually follows is spared a
+// second reading; its objects' values are read ahead with it.
 std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
     static std::mutex mutex;
     static QString lastText;
@@ -435,7 +437,6 @@ bool FragmentReadsBack(const QString& text) {
     held->doc.Reserve(elements);
     held->tree.Reserve(elements + 2);
     FragmentRead read;
-    read.nodules.reserve(size_t(elements));
     bool readsBack = true;
     {
         ConversationTree scratch(held->doc, held->tree);

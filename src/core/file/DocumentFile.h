@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/model/IdMap.h"
+
 #include <QChar>
 #include <QString>
 #include <QXmlStreamAttributes>
 
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 
@@ -123,9 +125,19 @@ struct FragmentRead {
     QString topKey;
     // Identifier in the fragment -> identifier used, for the pasted comments,
     // responses and tips.
-    std::unordered_map<int, int> nodules, alternatives, asides;
+    IdMap<int> nodules, alternatives, asides;
     // The keys of the shortcuts created, whose texts are still placeholders.
     std::vector<QString> shortcutKeys;
+};
+
+// What the reader takes from an object element of a fragment, read ahead of a
+// paste: identifiers as numbers, the name and text unescaped.
+struct FragmentObjectValues {
+    int objectID = 0;
+    int agentID = 0;   // comments and tips
+    int targetID = 0;  // shortcuts: the object referred to
+    QString name, text;
+    bool conclusion = false;
 };
 
 // The elements of a clipboard fragment, read from its XML text once so that the
@@ -134,6 +146,9 @@ struct FragmentElement {
     QString name;
     QXmlStreamAttributes attributes;
     int depth = 0;  // 1 for the root element
+    // Object elements whose values read well, once PrepareFragmentElements ran;
+    // the reader reads the attributes of the others (and refuses them as before).
+    std::optional<FragmentObjectValues> values;
 };
 using FragmentElements = std::vector<FragmentElement>;
 
@@ -141,6 +156,13 @@ using FragmentElements = std::vector<FragmentElement>;
 // (ErrorNumber::BadValue) when the text is not well-formed, holds a document type
 // declaration or an entity reference, or has no root element.
 FragmentElements ReadFragmentElements(const QString& xml);
+
+// Reads ahead the values of every object element, as ReadFragment would read
+// them, so that a paste only takes them over. Their texts are strings of their
+// own: they never keep the fragment's whole text alive, and every paste of the
+// fragment shares them. Costs what reading them costs: worth it where the
+// fragment is decoded ahead, off the paste's path.
+void PrepareFragmentElements(FragmentElements& elements);
 
 // Reads the object element below the root element ("conversation") of a clipboard
 // fragment and adds it, with everything below it, under parentKey through the

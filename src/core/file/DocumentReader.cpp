@@ -26,6 +26,17 @@ namespace talvero {
 
 namespace {
 
+// The type letter of an object element's name; None for any other element.
+QChar ObjectLetterOf(QStringView element) {
+    if (element == QLatin1String("nodule")) return TypeLetter::Nodule;
+    if (element == QLatin1String("alternative")) return TypeLetter::Alternative;
+    if (element == QLatin1String("aside")) return TypeLetter::Aside;
+    if (element == QLatin1String("noduleShort")) return TypeLetter::NoduleShort;
+    if (element == QLatin1String("alternativeShort")) return TypeLetter::AlternativeShort;
+    if (element == QLatin1String("asideShort")) return TypeLetter::AsideShort;
+    return TypeLetter::None;
+}
+
 // The palette key of a kind, made once: the reader names it for every object.
 const QString& PaletteKey(QChar letter) {
     static const QString nodule = BuildPaletteKey(TypeLetter::Nodule);
@@ -53,6 +64,8 @@ public:
     virtual bool NextElementOrEnd() = 0;
     virtual QStringView Name() const = 0;
     virtual QXmlStreamAttributes Attributes() const = 0;
+    // The values of the current object element when they were read ahead.
+    virtual const FragmentObjectValues* Prepared() const { return nullptr; }
     // Refuses anything but the end of the text after the root element.
     virtual void ExpectEndOfDocument() = 0;
 };
@@ -130,6 +143,10 @@ public:
     }
     QStringView Name() const override { return m_elements[m_current].name; }
     QXmlStreamAttributes Attributes() const override { return m_elements[m_current].attributes; }
+    const FragmentObjectValues* Prepared() const override {
+        const std::optional<FragmentObjectValues>& values = m_elements[m_current].values;
+        return values ? &*values : nullptr;
+    }
     void ExpectEndOfDocument() override {
         if (m_current + 1 < m_elements.size()) Damaged(QStringLiteral("Unexpected content after the document."));
     }
@@ -173,12 +190,12 @@ public:
         const QChar parentLetter = GetObjectTypeFromKey(parentKey);
         std::vector<Open> open;
         if (name == QLatin1String("nodule")) {
-            open.push_back(CommentFrame(Frame::Nodule, ReadNodule(parentKey)));
+            open.push_back(ReadNodule(parentKey));
         } else if (name == QLatin1String("noduleShort") && parentLetter != TypeLetter::Conversation) {
             ReadNoduleShort(parentKey);
             Skip();
         } else if (name == QLatin1String("alternative") && parentLetter == TypeLetter::Nodule) {
-            open.push_back(ResponseFrame(ReadAlternative(parentKey)));
+            open.push_back(ReadAlternative(parentKey));
         } else if (name == QLatin1String("alternativeShort") && parentLetter == TypeLetter::Nodule) {
             ReadAlternativeShort(parentKey);
             Skip();
@@ -222,6 +239,29 @@ public:
         m_ops.RefreshShortcutNodes();
     }
 
+    // The values the reader takes from an object element of the kind of the
+    // type letter; a value missing or not of its type refuses the document.
+    static void ReadObjectValues(QChar letter, const QXmlStreamAttributes& attrs, FragmentObjectValues& v) {
+        if (letter == TypeLetter::NoduleShort || letter == TypeLetter::AlternativeShort ||
+            letter == TypeLetter::AsideShort) {
+            v.targetID = RequiredInt(attrs, letter == TypeLetter::NoduleShort        ? "noduleID"
+                                            : letter == TypeLetter::AlternativeShort ? "alternativeID"
+                                                                                     : "asideID");
+            v.objectID = RequiredInt(attrs, "objectID");
+            return;
+        }
+        v.objectID = RequiredInt(attrs, "objectID");
+        v.name = UnescapeText(Required(attrs, "txtName"));
+        const bool spoken = letter != TypeLetter::Alternative;
+        const QStringView agent = spoken ? RequiredView(attrs, "agentID") : QStringView();
+        v.text = UnescapeText(Required(attrs, "txtText"));
+        if (letter == TypeLetter::Nodule) {
+            const QXmlStreamAttribute* endpoint = Find(attrs, QLatin1String("conclusion"));
+            v.conclusion = endpoint && ToFlag(UnescapeText(endpoint->value().toString()));
+        }
+        if (spoken) v.agentID = ToInt(agent, "agentID");
+    }
+
 private:
     enum class Frame { Conversation, Nodule, Alternatives, AlternativesShorts, Alternative };
     // An element being read. The comment or response it stands for, and its
@@ -233,13 +273,6 @@ private:
         Nodule* comment = nullptr;
         Alternative* response = nullptr;
     };
-    Open CommentFrame(Frame frame, int id) {
-        return {frame, id, ConversationTree::NoduleKey(id), &m_doc.nodules.Item(id), nullptr};
-    }
-    Open ResponseFrame(int id) {
-        return {Frame::Alternative, id, BuildConversationKey(TypeLetter::Alternative, id), nullptr,
-                &m_doc.alternatives.Item(id)};
-    }
 
     bool NextElementOrEnd() { return m_in->NextElementOrEnd(); }
 
@@ -375,7 +408,7 @@ private:
             case Frame::Conversation:
                 if (name == QLatin1String("nodule") && !haveRoot) {
                     haveRoot = true;
-                    open.push_back(CommentFrame(Frame::Nodule, ReadNodule(BuildConversationKey(TypeLetter::Conversation, 0))));
+                    open.push_back(ReadNodule(BuildConversationKey(TypeLetter::Conversation, 0)));
                 } else {
                     Skip();
                 }
@@ -385,7 +418,7 @@ private:
                 const QString& key = at.key;
                 if (name == QLatin1String("nodule")) {
                     RequireNothingBelow(c);
-                    open.push_back(CommentFrame(Frame::Nodule, ReadNodule(key)));
+                    open.push_back(ReadNodule(key));
                 } else if (name == QLatin1String("noduleShort")) {
                     RequireNothingBelow(c);
                     ReadNoduleShort(key);
@@ -410,7 +443,7 @@ private:
                 break;
             }
             case Frame::Alternatives:
-                open.push_back(ResponseFrame(ReadAlternative(at.key)));
+                open.push_back(ReadAlternative(at.key));
                 break;
             case Frame::AlternativesShorts:
                 ReadAlternativeShort(at.key);
@@ -423,7 +456,7 @@ private:
                 if (target && (r.toNodeID != 0 || m_reservedTargets.count(at.id)))
                     Damaged(QStringLiteral("A response leads to two places."));
                 if (name == QLatin1String("nodule")) {
-                    open.push_back(CommentFrame(Frame::Nodule, ReadNodule(key)));
+                    open.push_back(ReadNodule(key));
                 } else {
                     if (name == QLatin1String("noduleShort")) ReadNoduleShort(key);
                     Skip();
@@ -449,7 +482,7 @@ private:
     }
 
     int Claimed(const QString& key, int stored, std::unordered_map<int, int>& map, bool sameKindHeld,
-                std::unordered_map<int, int> FragmentRead::*pasted) {
+                IdMap<int> FragmentRead::*pasted) {
         const int id = GetIDFromKey(key);
         if (m_read) {
             if (m_read->topKey.isEmpty()) m_read->topKey = key;
@@ -468,33 +501,35 @@ private:
         return it == m_agentMap.end() ? stored : it->second;
     }
 
-    int ReadNodule(const QString& parentKey) {
-        const QXmlStreamAttributes attrs = m_in->Attributes();
-        const int stored = RequiredInt(attrs, "objectID");
-        const QString name = UnescapeText(Required(attrs, "txtName"));
-        const QStringView agent = RequiredView(attrs, "agentID");
-        const QString text = Required(attrs, "txtText");
-        const QXmlStreamAttribute* endpoint = Find(attrs, QLatin1String("conclusion"));
-        const bool conclusion = endpoint && ToFlag(UnescapeText(endpoint->value().toString()));
-        const bool held = m_doc.nodules.Contains(stored);
-        const QString key = m_ops.AddNodeNodule(parentKey, PaletteKey(TypeLetter::Nodule), stored, name, conclusion);
-        const int id = Claimed(key, stored, m_noduleMap, held, &FragmentRead::nodules);
-        Nodule& c = m_doc.nodules.Item(id);
-        c.agentID = MapAgent(ToInt(agent, "agentID"));
-        c.txtText = UnescapeText(text);
-        return id;
+    // The values of the object element at the cursor: read ahead with the
+    // fragment, or read from its attributes now.
+    const FragmentObjectValues& ObjectValues(QChar letter) {
+        if (const FragmentObjectValues* ahead = m_in->Prepared()) return *ahead;
+        ReadObjectValues(letter, m_in->Attributes(), m_values);
+        return m_values;
     }
 
-    int ReadAlternative(const QString& commentKey) {
-        const QXmlStreamAttributes attrs = m_in->Attributes();
-        const int stored = RequiredInt(attrs, "objectID");
-        const QString name = UnescapeText(Required(attrs, "txtName"));
-        const QString text = Required(attrs, "txtText");
-        const bool held = m_doc.alternatives.Contains(stored);
-        const QString key = m_ops.AddNodeAlternative(commentKey, PaletteKey(TypeLetter::Alternative), stored, name);
-        const int id = Claimed(key, stored, m_alternativeMap, held, &FragmentRead::alternatives);
-        m_doc.alternatives.Item(id).txtText = UnescapeText(text);
-        return id;
+    // Each returns the element it read, open for what lies below it.
+    Open ReadNodule(const QString& parentKey) {
+        const FragmentObjectValues& v = ObjectValues(TypeLetter::Nodule);
+        // A paste keeps no remaps: whether the identifier was held matters to loading only.
+        const bool held = !m_read && m_doc.nodules.Contains(v.objectID);
+        QString key = m_ops.AddNodeNodule(parentKey, PaletteKey(TypeLetter::Nodule), v.objectID, v.name, v.conclusion);
+        const int id = Claimed(key, v.objectID, m_noduleMap, held, &FragmentRead::nodules);
+        Nodule& c = m_doc.nodules.Item(id);
+        c.agentID = MapAgent(v.agentID);
+        c.txtText = v.text;
+        return {Frame::Nodule, id, std::move(key), &c, nullptr};
+    }
+
+    Open ReadAlternative(const QString& commentKey) {
+        const FragmentObjectValues& v = ObjectValues(TypeLetter::Alternative);
+        const bool held = !m_read && m_doc.alternatives.Contains(v.objectID);
+        QString key = m_ops.AddNodeAlternative(commentKey, PaletteKey(TypeLetter::Alternative), v.objectID, v.name);
+        const int id = Claimed(key, v.objectID, m_alternativeMap, held, &FragmentRead::alternatives);
+        Alternative& r = m_doc.alternatives.Item(id);
+        r.txtText = v.text;
+        return {Frame::Alternative, id, std::move(key), nullptr, &r};
     }
 
     // Paste mode: asks the policy about a shortcut. False when it is left out;
@@ -523,9 +558,8 @@ private:
     }
 
     void ReadNoduleShort(const QString& parentKey) {
-        const QXmlStreamAttributes attrs = m_in->Attributes();
-        const int target = RequiredInt(attrs, "noduleID");
-        const int stored = RequiredInt(attrs, "objectID");
+        const FragmentObjectValues& v = ObjectValues(TypeLetter::NoduleShort);
+        const int target = v.targetID, stored = v.objectID;
         if (!PasteShortcutNow(TypeLetter::NoduleShort, stored, target, parentKey)) return;
         const QString key = m_ops.AddNodeNoduleShort(parentKey, BuildConversationKey(TypeLetter::Nodule, target), stored,
                                                      kPlaceholderName, false, false);
@@ -534,9 +568,8 @@ private:
     }
 
     void ReadAlternativeShort(const QString& parentKey) {
-        const QXmlStreamAttributes attrs = m_in->Attributes();
-        const int target = RequiredInt(attrs, "alternativeID");
-        const int stored = RequiredInt(attrs, "objectID");
+        const FragmentObjectValues& v = ObjectValues(TypeLetter::AlternativeShort);
+        const int target = v.targetID, stored = v.objectID;
         if (!PasteShortcutNow(TypeLetter::AlternativeShort, stored, target, parentKey)) return;
         const QString key = m_ops.AddNodeAlternativeShort(parentKey, BuildConversationKey(TypeLetter::Alternative, target),
                                                           stored, kPlaceholderName);
@@ -545,23 +578,18 @@ private:
     }
 
     void ReadAside(const QString& commentKey) {
-        const QXmlStreamAttributes attrs = m_in->Attributes();
-        const int stored = RequiredInt(attrs, "objectID");
-        const QString name = UnescapeText(Required(attrs, "txtName"));
-        const QStringView agent = RequiredView(attrs, "agentID");
-        const QString text = Required(attrs, "txtText");
-        const bool held = m_doc.Asides.Contains(stored);
-        const QString key = m_ops.AddNodeAside(commentKey, PaletteKey(TypeLetter::Aside), stored, name);
-        const int id = Claimed(key, stored, m_asideMap, held, &FragmentRead::asides);
+        const FragmentObjectValues& v = ObjectValues(TypeLetter::Aside);
+        const bool held = !m_read && m_doc.Asides.Contains(v.objectID);
+        const QString key = m_ops.AddNodeAside(commentKey, PaletteKey(TypeLetter::Aside), v.objectID, v.name);
+        const int id = Claimed(key, v.objectID, m_asideMap, held, &FragmentRead::asides);
         aside& t = m_doc.Asides.Item(id);
-        t.agentID = MapAgent(ToInt(agent, "agentID"));
-        t.txtText = UnescapeText(text);
+        t.agentID = MapAgent(v.agentID);
+        t.txtText = v.text;
     }
 
     void ReadAsideShort(const QString& commentKey) {
-        const QXmlStreamAttributes attrs = m_in->Attributes();
-        const int target = RequiredInt(attrs, "asideID");
-        const int stored = RequiredInt(attrs, "objectID");
+        const FragmentObjectValues& v = ObjectValues(TypeLetter::AsideShort);
+        const int target = v.targetID, stored = v.objectID;
         if (!PasteShortcutNow(TypeLetter::AsideShort, stored, target, commentKey)) return;
         const QString key = m_ops.AddNodeAsideShort(commentKey, BuildConversationKey(TypeLetter::Aside, target), stored,
                                                     kPlaceholderName);
@@ -572,10 +600,10 @@ private:
     // Paste mode: shortcuts that follow their pasted targets refer to the copies.
     void PointShortcutsAtCopies() {
         const FragmentRead& read = *m_read;
-        auto copyOf = [](const std::unordered_map<int, int>& map, int stored) {
-            auto it = map.find(stored);
-            if (it == map.end()) Damaged(QStringLiteral("A shortcut refers to an object that is not being pasted."));
-            return it->second;
+        auto copyOf = [](const IdMap<int>& map, int stored) {
+            const int* copy = map.Find(stored);
+            if (!copy) Damaged(QStringLiteral("A shortcut refers to an object that is not being pasted."));
+            return *copy;
         };
         for (const auto& [key, target] : m_toCopies) {
             const QChar letter = GetObjectTypeFromKey(key);
@@ -625,6 +653,7 @@ private:
     // Paste mode only (both null while a document is loaded).
     FragmentShortcutPolicy* m_policy = nullptr;
     FragmentRead* m_read = nullptr;
+    FragmentObjectValues m_values;  // of the element read last, when not read ahead
     FragmentShortcutChoice m_shortcutChoice = FragmentShortcutChoice::Original;  // of the shortcut being read
     std::vector<std::pair<QString, int>> m_toCopies;  // shortcut key, stored target
     // Places kept free for shortcuts that the paste left out: what will follow a
@@ -709,7 +738,7 @@ FragmentElements ReadFragmentElements(const QString& xml) {
     try {
         while (true) {
             if (cursor.NextElementOrEnd()) {
-                elements.push_back({cursor.Name().toString(), cursor.Attributes(), ++depth});
+                elements.push_back({cursor.Name().toString(), cursor.Attributes(), ++depth, std::nullopt});
             } else if (depth > 0) {
                 --depth;
             } else {
@@ -723,10 +752,45 @@ FragmentElements ReadFragmentElements(const QString& xml) {
     return elements;
 }
 
+void PrepareFragmentElements(FragmentElements& elements) {
+    for (FragmentElement& e : elements) {
+        const QChar letter = ObjectLetterOf(e.name);
+        if (letter == TypeLetter::None) continue;
+        FragmentObjectValues values;
+        try {
+            // The texts come unescaped from copies of the attribute values: strings of their own.
+            DocumentReader::ReadObjectValues(letter, e.attributes, values);
+        } catch (const std::exception&) {
+            continue;  // the reader refuses it when it gets there
+        }
+        e.values = std::move(values);
+    }
+}
+
 void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const QString& parentKey,
                   FragmentShortcutPolicy& shortcuts, FragmentRead& read) {
-    // Room for every object up front: the maps never grow while the branch is read.
-    for (auto* pasted : {&read.nodules, &read.alternatives, &read.asides}) pasted->reserve(elements.size());
+    // Room for every object up front, in the tree too: nothing grows while the
+    // branch is read.
+    const QChar kinds[6] = {TypeLetter::Nodule,      TypeLetter::Alternative,      TypeLetter::Aside,
+                            TypeLetter::NoduleShort, TypeLetter::AlternativeShort, TypeLetter::AsideShort};
+    size_t count[6] = {};
+    for (const FragmentElement& e : elements) {
+        const QChar letter = ObjectLetterOf(e.name);
+        for (int kind = 0; kind < 6; ++kind) count[kind] += letter == kinds[kind];
+    }
+    read.nodules.reserve(count[0]);
+    read.alternatives.reserve(count[1]);
+    read.asides.reserve(count[2]);
+    ConversationDocument& doc = ops.Document();
+    doc.nodules.Reserve(size_t(doc.nodules.Count()) + count[0]);
+    doc.alternatives.Reserve(size_t(doc.alternatives.Count()) + count[1]);
+    doc.Asides.Reserve(size_t(doc.Asides.Count()) + count[2]);
+    doc.noduleShorts.Reserve(size_t(doc.noduleShorts.Count()) + count[3]);
+    doc.alternativeShorts.Reserve(size_t(doc.alternativeShorts.Count()) + count[4]);
+    doc.AsideShorts.Reserve(size_t(doc.AsideShorts.Count()) + count[5]);
+    size_t nodes = 0;
+    for (size_t n : count) nodes += n;
+    ops.Tree().Reserve(int(std::min<size_t>(nodes, INT_MAX)));
     ElementListCursor cursor(elements);
     DocumentReader(ops, cursor, shortcuts, read).ReadFragment(parentKey);
 }

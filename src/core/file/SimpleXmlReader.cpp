@@ -279,7 +279,7 @@ bool ReadSimpleXmlElements(const QString& xml, FragmentElements& elements) {
                 --depth;
                 continue;
             }
-            elements.push_back({reader.Name(), reader.Attributes(), ++depth});
+            elements.push_back({reader.Name(), reader.Attributes(), ++depth, std::nullopt});
         }
     } catch (const SimpleXmlReader::NotSimple&) {
         elements.clear();

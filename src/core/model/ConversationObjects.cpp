@@ -13,32 +13,30 @@ T& Append(Coll& coll, std::shared_ptr<T> object) {
 
 void TargetIndex::Insert(int target, int id) {
     List& list = m_map[target];
-    m_position[id] = list.entries.size();
+    m_position[id] = std::uint32_t(list.entries.size());
     list.entries.push_back({id, true});
 }
 
 void TargetIndex::Erase(int target, int id) {
-    const auto it = m_map.find(target);
-    const auto at = m_position.find(id);
-    if (it == m_map.end() || at == m_position.end()) return;
-    List& list = it->second;
-    if (at->second >= list.entries.size() || list.entries[at->second].id != id || !list.entries[at->second].live)
-        return;
-    list.entries[at->second].live = false;
-    m_position.erase(at);
-    if (++list.gaps == list.entries.size()) {
-        m_map.erase(it);
+    List* list = m_map.Find(target);
+    std::uint32_t* at = m_position.Find(id);
+    if (!list || !at) return;
+    if (*at >= list->entries.size() || list->entries[*at].id != id || !list->entries[*at].live) return;
+    list->entries[*at].live = false;
+    m_position.Erase(id);
+    if (++list->gaps == list->entries.size()) {
+        m_map.Erase(target);
         return;
     }
-    if (list.gaps * 2 <= list.entries.size()) return;
-    size_t kept = 0;
-    for (const Entry& e : list.entries)
+    if (list->gaps * 2 <= list->entries.size()) return;
+    std::uint32_t kept = 0;
+    for (const Entry& e : list->entries)
         if (e.live) {
             m_position[e.id] = kept;
-            list.entries[kept++] = e;
+            list->entries[kept++] = e;
         }
-    list.entries.resize(kept);
-    list.gaps = 0;
+    list->entries.resize(kept);
+    list->gaps = 0;
 }
 
 namespace {

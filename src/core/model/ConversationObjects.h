@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,9 +21,9 @@ public:
     // Visits the identifiers of one target in order.
     template <class Visit>
     void ForEach(int target, Visit visit) const {
-        const auto it = m_map.find(target);
-        if (it == m_map.end()) return;
-        for (const Entry& e : it->second.entries)
+        const List* list = m_map.Find(target);
+        if (!list) return;
+        for (const Entry& e : list->entries)
             if (e.live) visit(e.id);
     }
     void Clear() {
@@ -41,8 +40,8 @@ private:
         std::vector<Entry> entries;
         size_t gaps = 0;
     };
-    std::unordered_map<int, List> m_map;
-    std::unordered_map<int, size_t> m_position;  // identifier -> its entry in its target's list
+    IdMap<List> m_map;
+    IdMap<std::uint32_t> m_position;  // identifier -> its entry in its target's list
 };
 
 // A Character.

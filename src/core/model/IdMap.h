@@ -119,8 +119,8 @@ private:
         old.swap(m_slots);
         m_mask = capacity - 1;
         m_size = 0;
-        for (const Slot& s : old)
-            if (s.used) *Insert(s.key).first = s.value;
+        for (Slot& s : old)
+            if (s.used) *Insert(s.key).first = std::move(s.value);
     }
 
     std::vector<Slot> m_slots;

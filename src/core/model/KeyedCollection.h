@@ -53,9 +53,15 @@ public:
 
     void SetTracker(IdTracker* tracker) { m_tracker = tracker; }
     void SetJournal(MemberJournal* journal) { m_journal = journal; }
+    // Room for this many members in all; the places of removed members count
+    // until they are compacted away. A collection that holds members still grows
+    // by doubling, so that many small additions, each making room, never move it
+    // whole every time.
     void Reserve(size_t members) {
         m_index.reserve(members);
-        m_slots.reserve(members);
+        const size_t places = members + m_holes;
+        if (places > m_slots.capacity())
+            m_slots.reserve(m_index.empty() ? places : std::max(places, 2 * m_slots.capacity()));
     }
 
     // Appends an existing object under its objectID.
@@ -222,8 +228,9 @@ protected:
 private:
     void CompactIfSparse() {
         if (m_holes < 32 || m_holes * 2 < m_slots.size()) return;
+        // The room the list had beyond its members stays (a reader may have made it).
         std::vector<Slot> kept;
-        kept.reserve(m_index.size() + 1);
+        kept.reserve(std::max(m_index.size() + 1, m_slots.capacity() - m_holes));
         for (Slot& s : m_slots)
             if (s.object) {
                 m_index[s.object->objectID] = Position(kept.size());

@@ -236,7 +236,10 @@ private:
         void SetDropHighlightKey(const QString& key) override { m_tree.SetDropHighlightKey(key); }
         void BeginBulkChange() override { m_tree.BeginBulkChange(); }
         void EndBulkChange() override { m_tree.EndBulkChange(); }
-        void Reserve(int nodes) override { m_tree.Reserve(nodes); }
+        void Reserve(int nodes) override {
+            m_tree.Reserve(nodes);
+            m_session.m_history.ExpectNodes(nodes);
+        }
 
     private:
         KeyedTree& m_tree;

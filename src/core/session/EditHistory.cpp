@@ -158,33 +158,39 @@ bool EditHistory::InDocument(QChar letter, const void* object) const {
 }
 
 ObjectFields EditHistory::FieldsOf(QChar letter, const void* object) const {
+    ObjectFields fields;
+    CopyFields(letter, object, fields);
+    return fields;
+}
+
+void EditHistory::CopyFields(QChar letter, const void* object, ObjectFields& into) const {
     switch (letter.unicode()) {
-    case u'A': return *static_cast<const Agent*>(object);
-    case u'L': return *static_cast<const Alternative*>(object);
-    case u'O': return *static_cast<const NoduleShort*>(object);
-    case u'T': return *static_cast<const AlternativeShort*>(object);
-    case u'S': return *static_cast<const aside*>(object);
-    case u'I': return *static_cast<const asideShort*>(object);
+    case u'A': into = *static_cast<const Agent*>(object); return;
+    case u'L': into = *static_cast<const Alternative*>(object); return;
+    case u'O': into = *static_cast<const NoduleShort*>(object); return;
+    case u'T': into = *static_cast<const AlternativeShort*>(object); return;
+    case u'S': into = *static_cast<const aside*>(object); return;
+    case u'I': into = *static_cast<const asideShort*>(object); return;
     default: break;
     }
     const Nodule& c = *static_cast<const Nodule*>(object);
-    CommentFields f;
-    f.txtName = c.txtName;
-    f.txtText = c.txtText;
-    f.objectID = c.objectID;
-    f.agentID = c.agentID;
-    f.parentID = c.parentID;
-    f.toNodeID = c.toNodeID;
-    f.asideID = c.asideID;
-    f.parentType = c.parentType;
-    f.toNodeType = c.toNodeType;
-    f.childType = c.childType;
-    f.asideType = c.asideType;
-    f.conclusion = c.conclusion;
-    f.interrupt = c.interrupt;
-    f.responses = c.alternatives.Ids();
-    f.responseShortcuts = c.alternativeShorts.Ids();
-    return f;
+    CommentFields* f = std::get_if<CommentFields>(&into);
+    if (!f) f = &into.emplace<CommentFields>();
+    f->txtName = c.txtName;
+    f->txtText = c.txtText;
+    f->objectID = c.objectID;
+    f->agentID = c.agentID;
+    f->parentID = c.parentID;
+    f->toNodeID = c.toNodeID;
+    f->asideID = c.asideID;
+    f->parentType = c.parentType;
+    f->toNodeType = c.toNodeType;
+    f->childType = c.childType;
+    f->asideType = c.asideType;
+    f->conclusion = c.conclusion;
+    f->interrupt = c.interrupt;
+    f->responses = c.alternatives.Ids();
+    f->responseShortcuts = c.alternativeShorts.Ids();
 }
 
 void EditHistory::Assign(QChar letter, void* object, const ObjectFields& fields) {
@@ -270,7 +276,7 @@ bool EditHistory::CopyShadow(int milliseconds) {
         size_t seen = 0;
         for (const auto& object : members) {
             if (seen++ < m_shadowCopied) continue;
-            shadow.Set(object.objectID, FieldsOf(letter, &object));
+            CopyFields(letter, &object, shadow.Place(object.objectID));
             if (++m_shadowCopied % 256 == 0 && milliseconds >= 0 && clock.elapsed() >= milliseconds) return false;
         }
         return true;
@@ -331,6 +337,8 @@ void EditHistory::Begin(const QString& label, const QString& coalesceKey, std::i
     if (m_shadowPending) RebuildShadow();
     m_touched.clear();
     m_addedObjects.clear();
+    m_removedInStep = false;
+    m_nodeRemovedInStep = false;
     EndBranch();
     m_changed = false;
     m_broken = false;
@@ -420,11 +428,15 @@ void EditHistory::EndBranch() {
 // A node below the branch being added joins its entry. Its parent was added by
 // the step, so the parent's fields need no journal; a node put at a chosen
 // place (an index) starts a new entry, since the branch only replays appends.
+//
+// Every object held when the step began has a node of its own, so while the step
+// has taken no node out, a new node stands for an object the step adds: its
+// fields come back whole with it, and it needs no look-up.
 void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const QString& text, const QString& image,
                             int index) {
     EnsureOpen(QStringLiteral("Add"), key);
     if (!Recording()) return;
-    TouchKey(key);
+    if (m_nodeRemovedInStep) TouchKey(key);
     if (Entry* branch = index < 0 ? GrowingBranch(parentKey) : nullptr) {
         m_branchPath.push_back(branch->branch.size());
         branch->branch.push_back({key, text, image, 0, parentKey});
@@ -434,6 +446,8 @@ void EditHistory::TreeAdded(const QString& key, const QString& parentKey, const 
     e.key = key;
     e.parent = parentKey;
     e.index = index >= 0 ? index : m_tree.ChildCount(parentKey) - 1;
+    e.branch.reserve(std::exchange(m_expectedNodes, 0));
+    e.members.reserve(e.branch.capacity());
     e.branch.push_back({key, text, image, 0, parentKey});
     TouchKey(e.parent);
     m_open.entries.push_back(std::move(e));
@@ -445,6 +459,7 @@ void EditHistory::TreeRemoving(const QString& key) {
     EnsureOpen(QStringLiteral("Delete"), key);
     if (!Recording()) return;
     EndBranch();
+    m_nodeRemovedInStep = true;
     Entry e{Entry::TreeRemove};
     e.key = key;
     e.parent = m_tree.ParentKey(key);
@@ -511,6 +526,12 @@ void EditHistory::TreeMoved(const QString& key) {
     m_open.entries.push_back(std::move(e));
 }
 
+void EditHistory::ExpectNodes(int nodes) {
+    if (nodes <= 0) return;
+    m_expectedNodes = size_t(nodes);
+    m_addedObjects.reserve(m_addedObjects.size() + m_expectedNodes);
+}
+
 void EditHistory::TreeCleared() {
     // The step forgets everything before it, so the document about to go needs no
     // copy; what was taken of it ahead goes.
@@ -547,6 +568,7 @@ void EditHistory::MemberRemoved(MemberOrder& collection, const std::shared_ptr<v
     EnsureOpen(QStringLiteral("Edit"), QString());
     if (!Recording()) return;
     EndBranch();
+    m_removedInStep = true;
     Entry e{Entry::MemberRemove};
     e.collection = &collection;
     e.object = object;
@@ -581,59 +603,59 @@ void EditHistory::CloseStep() {
         return;
     }
     const bool coalescing = !m_open.fields.empty();
+    auto mergedWith = [&](const void* raw) -> FieldChange* {
+        if (coalescing)
+            for (FieldChange& f : m_open.fields)
+                if (f.object.get() == raw) return &f;
+        return nullptr;
+    };
     std::vector<std::pair<QChar, const void*>> gone;
     struct Kept {
         QChar letter;
         const void* object;
         ObjectFields fields;
     };
+    // An object the step added comes back whole on redo, fields and all: only the
+    // copy needs its fields, written in place once the gone ones are out of it.
+    // Objects stay in the document unless the step took some out.
+    auto held = m_addedObjects.begin();
+    for (const auto& [letter, raw] : m_addedObjects) {
+        m_touched.erase(raw);
+        if (m_removedInStep && !InDocument(letter, raw)) {
+            gone.push_back({letter, raw});
+            continue;
+        }
+        if (FieldChange* merged = mergedWith(raw)) merged->after = FieldsOf(letter, raw);
+        *held++ = {letter, raw};
+    }
+    m_addedObjects.erase(held, m_addedObjects.end());
     std::vector<Kept> kept;
-    kept.reserve(m_touched.size() + m_addedObjects.size());
-    size_t keptPerKind[7] = {};
-    // Sorted, the objects the step added answer whether a touched one is among them.
-    std::sort(m_addedObjects.begin(), m_addedObjects.end(),
-              [](const auto& a, const auto& b) { return a.second < b.second; });
-    m_addedObjects.erase(std::unique(m_addedObjects.begin(), m_addedObjects.end()), m_addedObjects.end());
-    auto wasAdded = [this](const void* raw) {
-        const auto at = std::lower_bound(m_addedObjects.begin(), m_addedObjects.end(), raw,
-                                         [](const auto& a, const void* b) { return a.second < b; });
-        return at != m_addedObjects.end() && at->second == raw;
-    };
-    auto settle = [&](QChar letter, const void* raw, bool added, const std::shared_ptr<void>* object) {
+    kept.reserve(m_touched.size());
+    for (const auto& [raw, touched] : m_touched) {
+        const QChar letter = touched.letter;
         const bool present = InDocument(letter, raw);
         if (!present) gone.push_back({letter, raw});
-        if (added && !present) return;
         ObjectFields after = FieldsOf(letter, raw);
-        FieldChange* merged = nullptr;
-        if (coalescing)
-            for (FieldChange& f : m_open.fields)
-                if (f.object.get() == raw) merged = &f;
-        if (merged) {
+        if (FieldChange* merged = mergedWith(raw)) {
             merged->after = after;
-        } else if (!added) {
-            // An object the step added comes back whole on redo, fields and all.
+        } else {
             ObjectFields before;
-            if (const ObjectFields* kept = Shadow(letter).Find(IdOf(letter, raw))) before = *kept;
-            if (!Same(before, after)) m_open.fields.push_back({letter, *object, std::move(before), after});
+            if (const ObjectFields* shadow = Shadow(letter).Find(IdOf(letter, raw))) before = *shadow;
+            if (!Same(before, after)) m_open.fields.push_back({letter, touched.object, std::move(before), after});
         }
-        if (present) {
-            kept.push_back({letter, raw, std::move(after)});
-            ++keptPerKind[KindIndex(letter)];
-        }
-    };
-    for (const auto& [raw, touched] : m_touched)
-        if (!wasAdded(raw)) settle(touched.letter, raw, false, &touched.object);
-    for (const auto& [letter, raw] : m_addedObjects) settle(letter, raw, true, nullptr);
+        if (present) kept.push_back({letter, raw, std::move(after)});
+    }
     // Typing back what was there leaves nothing to undo.
     for (size_t i = m_open.fields.size(); i-- > 0;)
         if (Same(m_open.fields[i].before, m_open.fields[i].after)) m_open.fields.erase(m_open.fields.begin() + long(i));
     for (const FieldChange& f : m_open.fields)
         if (f.letter == kCharacter) m_open.characters = true;
     for (const auto& [letter, raw] : gone) Shadow(letter).Erase(IdOf(letter, raw));
-    for (int kind = 0; kind < 7; ++kind) m_shadow[kind].Reserve(m_shadow[kind].Size() + keptPerKind[kind]);
     for (Kept& k : kept) Shadow(k.letter).Set(IdOf(k.letter, k.object), std::move(k.fields));
+    for (const auto& [letter, raw] : m_addedObjects) CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
     m_touched.clear();
     m_addedObjects.clear();
+    m_expectedNodes = 0;
     EndBranch();
 
     m_open.valuesAfter = Values();

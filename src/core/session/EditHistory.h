@@ -29,45 +29,49 @@ struct CommentFields {
 using ObjectFields =
     std::variant<std::monostate, Agent, CommentFields, Alternative, NoduleShort, AlternativeShort, aside, asideShort>;
 
-// The fields of the objects of one kind by identifier, side by side in one list:
-// a copy of a whole large document is made without an allocation per object.
+// The fields of the objects of one kind by identifier, side by side in chunks
+// of a fixed size: a copy of a whole large document is made without an
+// allocation per object, and growing never moves the fields already held.
 class FieldsById {
 public:
     const ObjectFields* Find(int id) const {
         const std::uint32_t* at = m_at.Find(id);
-        return at ? &m_fields[*at] : nullptr;
+        return at ? &At(*at) : nullptr;
     }
-    void Set(int id, ObjectFields fields) {
+    // The fields kept for the identifier, to be written in place; empty
+    // (monostate) when it had none.
+    ObjectFields& Place(int id) {
         const auto [at, added] = m_at.Insert(id);
         if (added) {
             if (m_free.empty()) {
-                *at = std::uint32_t(m_fields.size());
-                m_fields.push_back(std::move(fields));
-                return;
+                if (m_used == m_chunks.size() * kChunk) m_chunks.push_back(std::make_unique<ObjectFields[]>(kChunk));
+                *at = m_used++;
+            } else {
+                *at = m_free.back();
+                m_free.pop_back();
             }
-            *at = m_free.back();
-            m_free.pop_back();
         }
-        m_fields[*at] = std::move(fields);
+        return At(*at);
     }
+    void Set(int id, ObjectFields fields) { Place(id) = std::move(fields); }
     void Erase(int id) {
         const std::uint32_t* at = m_at.Find(id);
         if (!at) return;
-        m_fields[*at] = std::monostate();
+        At(*at) = std::monostate();
         m_free.push_back(*at);
         m_at.Erase(id);
     }
-    // Room for count identifiers; the list keeps growing by doubling, so that
-    // steps adding a few objects each never move it whole every time.
-    void Reserve(size_t count) {
-        m_at.reserve(count);
-        if (count > m_fields.capacity()) m_fields.reserve(std::max(count, 2 * m_fields.capacity()));
-    }
+    // Room for count identifiers in the look-up table.
+    void Reserve(size_t count) { m_at.reserve(count); }
     size_t Size() const { return m_at.size(); }
 
 private:
-    IdMap<std::uint32_t> m_at;  // identifier -> place in m_fields
-    std::vector<ObjectFields> m_fields;
+    static constexpr std::uint32_t kChunk = 512;
+    ObjectFields& At(std::uint32_t place) const { return m_chunks[place / kChunk][place % kChunk]; }
+
+    IdMap<std::uint32_t> m_at;  // identifier -> place
+    std::vector<std::unique_ptr<ObjectFields[]>> m_chunks;
+    std::uint32_t m_used = 0;           // places handed out
     std::vector<std::uint32_t> m_free;  // places left by erased identifiers
 };
 
@@ -134,6 +138,9 @@ public:
     void TreeMoved(const QString& key);
     // The tree was emptied: nothing before can be undone any more.
     void TreeCleared();
+    // About this many nodes are coming, most likely as one branch (a paste): the
+    // journal makes room for them at once.
+    void ExpectNodes(int nodes);
 
     // ---- Undo and redo ----
     bool CanUndo();
@@ -237,6 +244,8 @@ private:
     // Something reshaped the tree or left a collection: the next node starts a new entry.
     void EndBranch();
     ObjectFields FieldsOf(QChar letter, const void* object) const;
+    // The same, written over `into`, reusing what it holds.
+    void CopyFields(QChar letter, const void* object, ObjectFields& into) const;
     void Assign(QChar letter, void* object, const ObjectFields& fields);
     FieldsById& Shadow(QChar letter);
     // Completes the copy, from where PrepareShadow left it.
@@ -270,6 +279,9 @@ private:
     // The objects the step added (their entries keep them alive), apart: most
     // are never touched otherwise, and a list costs less than the map.
     std::vector<std::pair<QChar, const void*>> m_addedObjects;
+    bool m_removedInStep = false;      // a member left a collection during the step
+    bool m_nodeRemovedInStep = false;  // a node left the tree during the step
+    size_t m_expectedNodes = 0;        // room for the next branch, told by ExpectNodes
     // The branch being added: its entry in the open step (-1: none) and the
     // places in it of the nodes from its top down to the node added last.
     long m_branch = -1;

@@ -1038,3 +1038,90 @@ TEST(ClipboardText, NamesAndTextsTravelAsTheDocumentStoresThem) {
         EXPECT_EQ(DecodeClipboardText(CopyCharacterText(agent)).name, row.pasted);
     }
 }
+
+// ---- Fragments decoded ahead ---------------------------------------------------------
+
+namespace {
+// Shortcuts keep the objects their identifiers name, as in the open document.
+struct KeepTargets : FragmentShortcutPolicy {
+    FragmentShortcutChoice Choose(const FragmentShortcut&) override { return FragmentShortcutChoice::Original; }
+};
+}  // namespace
+
+TEST(ClipboardPaste, ValuesReadAheadPasteAsTheAttributesDo) {
+    const QString texts[] = {
+        QStringLiteral("plain words"),
+        QStringLiteral("<b>bold</b> & \"quoted\" 'text'"),
+        QStringLiteral("Use &lt;b&gt; tags &amp; more"),
+        QStringLiteral("two\r\nlines zVxLF and zVxCR tokens\tand a tab"),
+        QStringLiteral("Zoë 漢字 🙂 zVxCRLF&amp;"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        Sample source;
+        source.ops.RenameNodule(source.NoduleOf(source.b), text);
+        source.NoduleOf(source.d).txtText = text;
+        source.ResponseOf(source.rb2).txtText = text;
+        source.doc.Asides.Item(Id(source.te)).txtText = text;
+        const QString xml = DecodeClipboardText(CopyObjectText(source.ops, source.b)).xml;
+
+        const FragmentElements attributes = ReadFragmentElements(xml);
+        FragmentElements ahead = attributes;
+        PrepareFragmentElements(ahead);
+        int objects = 0;
+        for (const FragmentElement& e : ahead) {
+            if (!e.values) continue;
+            ++objects;
+            // Strings of their own: none keeps the fragment's whole text alive.
+            for (const QString* own : {&e.values->name, &e.values->text})
+                EXPECT_FALSE(!own->isEmpty() && own->constData() >= xml.constData() &&
+                             own->constData() < xml.constData() + xml.size());
+        }
+        EXPECT_EQ(objects, 13);  // B, its three responses, D, E, E's tip and six shortcuts
+
+        auto paste = [](Sample& world, const FragmentElements& elements) {
+            KeepTargets keep;
+            FragmentRead done;
+            ReadFragment(world.ops, elements, world.r3, keep, done);
+            world.ops.RefreshShortcutNodes(done.shortcutKeys);
+        };
+        Sample read, prepared;
+        paste(read, attributes);
+        paste(prepared, ahead);
+        EXPECT_EQ(Dump(prepared.ops), Dump(read.ops));
+    }
+    // An element whose values do not read is left to the reader, which refuses it.
+    const QString bad = QStringLiteral(
+        "<conversation conversationID=\"Run001\"><nodule agentID=\"x\" objectID=\"500\" txtText=\"t\" txtName=\"n\"/>"
+        "</conversation>");
+    FragmentElements elements = ReadFragmentElements(bad);
+    PrepareFragmentElements(elements);
+    EXPECT_FALSE(elements.at(1).values.has_value());
+}
+
+TEST(ClipboardPaste, TheTextDecodedAheadServesOnlyThatTextAndPastesAsAFreshDecoding) {
+    Sample cached;
+    const QString first = CopyObjectText(cached.ops, cached.b);
+    ASSERT_TRUE(FragmentReadsBack(first));  // decoded ahead, as a cut does
+    RecordedQuestions ui;
+    ASSERT_EQ(PasteObject(cached.ops, first, cached.r3, ui).outcome, PasteOutcome::Pasted);
+
+    // The same fragment decoded anew, in a twin of the document.
+    Sample fresh;
+    fresh.doc.DocumentToken = cached.doc.DocumentToken;
+    ASSERT_TRUE(FragmentReadsBack(CopyObjectText(fresh.ops, fresh.c)));  // another text takes the cache
+    ASSERT_EQ(PasteObject(fresh.ops, first, fresh.r3, ui).outcome, PasteOutcome::Pasted);
+    EXPECT_EQ(Dump(fresh.ops), Dump(cached.ops));
+
+    // A clipboard text of the same length that changed since is decoded anew.
+    Sample changed;
+    const QString before = CopyObjectText(changed.ops, changed.c);
+    ASSERT_TRUE(FragmentReadsBack(before));
+    changed.ops.RenameNodule(changed.NoduleOf(changed.c), QStringLiteral("Closinh"));
+    const QString after = CopyObjectText(changed.ops, changed.c);
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_NE(after, before);
+    const PasteResult pasted = PasteObject(changed.ops, after, changed.r3, ui);
+    ASSERT_EQ(pasted.outcome, PasteOutcome::Pasted);
+    EXPECT_EQ(changed.doc.nodules.Item(Id(pasted.pastedKey)).txtName, QStringLiteral("Closinh"));
+}

@@ -736,6 +736,38 @@ TEST_F(PastedBranch, APasteThatFailsHalfWayUndoesToTheDocumentBeforeItsStep) {
     }
 }
 
+TEST_F(HistoryFixture, EditsAfterALargePasteUndoOnThePastedObjectsAndOnThoseBeforeThem) {
+    // More comments than one chunk of the history's copy of the fields holds.
+    QString below = kRoot, top;
+    {
+        DocumentSession::EditStep step(session, QStringLiteral("Build"));
+        for (int i = 0; i < 600; ++i) {
+            const QString comment = ops.AddNodeNodule(below, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+            if (top.isEmpty()) top = comment;
+            below = ops.AddNodeAlternative(comment, BuildPaletteKey(TypeLetter::Alternative), 0, QString());
+        }
+    }
+    NoQuestions quiet;
+    QString deepest;
+    {
+        DocumentSession::EditStep step(session, QStringLiteral("Paste"));
+        deepest = PasteObject(ops, CopyObjectText(ops, top), below, quiet).pastedKey;
+    }
+    ASSERT_FALSE(deepest.isEmpty());
+    while (!tree.ChildKeys(deepest).isEmpty()) deepest = tree.ChildKeys(deepest).constFirst();
+    for (const QString& key : {tree.ParentKey(deepest), top}) {
+        now += 5000;
+        const QByteArray before = Snapshot(session, tree);
+        Type(key, QStringLiteral("typed"));
+        const QByteArray after = Snapshot(session, tree);
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(session.Undo());
+        EXPECT_EQ(Snapshot(session, tree), before) << key.toStdString();
+        ASSERT_TRUE(session.Redo());
+        EXPECT_EQ(Snapshot(session, tree), after) << key.toStdString();
+    }
+}
+
 TEST(KeyedCollectionOrder, MembersPutBackAfterCompactionKeepTheirPlace) {
     // Enough removals that the holes are compacted away by a later add.
     struct Item {
