@@ -31,7 +31,7 @@ bool Same(const CommentFields& a, const CommentFields& b) {
            a.parentID == b.parentID && a.toNodeID == b.toNodeID && a.asideID == b.asideID &&
            a.parentType == b.parentType && a.toNodeType == b.toNodeType && a.childType == b.childType &&
            a.asideType == b.asideType && a.conclusion == b.conclusion && a.interrupt == b.interrupt &&
-           a.responses == b.responses && a.responseShortcuts == b.responseShortcuts;
+           a.members == b.members;
 }
 bool Same(const Alternative& a, const Alternative& b) {
     return a.txtName == b.txtName && a.txtText == b.txtText && a.objectID == b.objectID && a.toNodeID == b.toNodeID &&
@@ -78,10 +78,19 @@ int IdOf(QChar letter, const void* object) {
 }
 
 template <class Members, class Source>
-void SetMembers(Members& members, const std::vector<int>& ids, const Source& source) {
-    if (members.Ids() == ids) return;
+void SetMembers(Members& members, const int* ids, std::size_t count, const Source& source) {
+    if (std::size_t(members.Count()) == count) {
+        const int* id = ids;
+        bool same = true;
+        for (const auto& member : members)
+            if (member.objectID != *id++) {
+                same = false;
+                break;
+            }
+        if (same) return;
+    }
     members.Clear();
-    for (int id : ids) members.Add(source.ItemPtr(id));
+    for (std::size_t i = 0; i < count; ++i) members.Add(source.ItemPtr(ids[i]));
 }
 
 // Keeps the replaying flag up however the replay ends.
@@ -189,8 +198,7 @@ void EditHistory::CopyFields(QChar letter, const void* object, ObjectFields& int
     f->asideType = c.asideType;
     f->conclusion = c.conclusion;
     f->interrupt = c.interrupt;
-    f->responses = c.alternatives.Ids();
-    f->responseShortcuts = c.alternativeShorts.Ids();
+    f->members.Fill(c.alternatives, c.alternativeShorts);
 }
 
 void EditHistory::Assign(QChar letter, void* object, const ObjectFields& fields) {
@@ -244,8 +252,8 @@ void EditHistory::Assign(QChar letter, void* object, const ObjectFields& fields)
     c.asideType = f.asideType;
     c.conclusion = f.conclusion;
     c.interrupt = f.interrupt;
-    SetMembers(c.alternatives, f.responses, m_doc.alternatives);
-    SetMembers(c.alternativeShorts, f.responseShortcuts, m_doc.alternativeShorts);
+    SetMembers(c.alternatives, f.members.Responses(), f.members.ResponseCount(), m_doc.alternatives);
+    SetMembers(c.alternativeShorts, f.members.Shortcuts(), f.members.ShortcutCount(), m_doc.alternativeShorts);
 }
 
 FieldsById& EditHistory::Shadow(QChar letter) { return m_shadow[KindIndex(letter)]; }

@@ -23,7 +23,59 @@ struct CommentFields {
     int objectID = 0, agentID = 0, parentID = 0, toNodeID = 0, asideID = 0;
     QChar parentType, toNodeType, childType, asideType;
     bool conclusion = false, interrupt = false;
-    std::vector<int> responses, responseShortcuts;
+    // The identifiers of the responses, then of the response shortcuts, in order,
+    // in one allocation (none while there are none): the history keeps these for
+    // every comment of a document.
+    class MemberIds {
+    public:
+        MemberIds() = default;
+        MemberIds(const MemberIds& other) { *this = other; }
+        MemberIds(MemberIds&& other) noexcept { Swap(other); }
+        MemberIds& operator=(const MemberIds& other) {
+            if (this != &other) {
+                Resize(other.m_responses, other.m_shortcuts);
+                std::copy(other.m_ids.get(), other.m_ids.get() + Total(), m_ids.get());
+            }
+            return *this;
+        }
+        MemberIds& operator=(MemberIds&& other) noexcept {
+            Swap(other);
+            return *this;
+        }
+        bool operator==(const MemberIds& other) const {
+            return m_responses == other.m_responses && m_shortcuts == other.m_shortcuts &&
+                   std::equal(m_ids.get(), m_ids.get() + Total(), other.m_ids.get());
+        }
+        // From a comment's lists, members with an objectID each.
+        template <class Responses, class Shortcuts>
+        void Fill(const Responses& responses, const Shortcuts& shortcuts) {
+            Resize(std::uint32_t(responses.Count()), std::uint32_t(shortcuts.Count()));
+            int* at = m_ids.get();
+            for (const auto& response : responses) *at++ = response.objectID;
+            for (const auto& shortcut : shortcuts) *at++ = shortcut.objectID;
+        }
+        const int* Responses() const { return m_ids.get(); }
+        std::size_t ResponseCount() const { return m_responses; }
+        const int* Shortcuts() const { return m_ids.get() + m_responses; }
+        std::size_t ShortcutCount() const { return m_shortcuts; }
+
+    private:
+        std::size_t Total() const { return std::size_t(m_responses) + m_shortcuts; }
+        void Resize(std::uint32_t responses, std::uint32_t shortcuts) {
+            if (std::size_t(responses) + shortcuts != Total())
+                m_ids.reset(responses + shortcuts ? new int[std::size_t(responses) + shortcuts] : nullptr);
+            m_responses = responses;
+            m_shortcuts = shortcuts;
+        }
+        void Swap(MemberIds& other) noexcept {
+            std::swap(m_ids, other.m_ids);
+            std::swap(m_responses, other.m_responses);
+            std::swap(m_shortcuts, other.m_shortcuts);
+        }
+
+        std::unique_ptr<int[]> m_ids;
+        std::uint32_t m_responses = 0, m_shortcuts = 0;
+    } members;
 };
 // One object's fields; monostate where the object did not exist.
 using ObjectFields =
