@@ -31,16 +31,6 @@ const QLatin1String kAlternativeShort("alternativeShort");
 const QLatin1String kAside("aside");
 const QLatin1String kAsideShort("asideShort");
 
-QChar LetterOfElement(QStringView element) {
-    if (element == kNodule) return TypeLetter::Nodule;
-    if (element == kNoduleShort) return TypeLetter::NoduleShort;
-    if (element == kAlternative) return TypeLetter::Alternative;
-    if (element == kAlternativeShort) return TypeLetter::AlternativeShort;
-    if (element == kAside) return TypeLetter::Aside;
-    if (element == kAsideShort) return TypeLetter::AsideShort;
-    return TypeLetter::None;
-}
-
 // The kind of object a shortcut of the given letter refers to.
 QChar TargetLetterOf(QChar shortcutLetter) {
     if (shortcutLetter == TypeLetter::NoduleShort) return TypeLetter::Nodule;
@@ -111,7 +101,7 @@ private:
 // paste needs from it.
 void IndexElement(QStringView element, const QXmlStreamAttributes& attrs, FragmentIndex& index) {
     const ElementCheck check(attrs);
-    const QChar letter = LetterOfElement(element);
+    const QChar letter = ObjectLetterOfElement(element);
     if (letter == TypeLetter::Nodule || letter == TypeLetter::Aside || letter == TypeLetter::Alternative) {
         const int id = check.Number("objectID");
         if (letter != TypeLetter::Alternative) check.Number("agentID");
@@ -148,7 +138,7 @@ void IndexObjectFragment(DecodedFragment& fragment) {
         const FragmentElement& e = elements[i];
         if (e.depth < 2) throw Unreadable{};  // a second root element
         if (e.depth == 2) {
-            if (haveObject || LetterOfElement(e.name) == TypeLetter::None) throw Unreadable{};
+            if (haveObject || ObjectLetterOfElement(e.name) == TypeLetter::None) throw Unreadable{};
             haveObject = true;
             content.element = e.name;
             const ElementCheck check(e.attributes);
@@ -456,7 +446,7 @@ bool FragmentReadsBack(const QString& text) {
 }
 
 QString ClipboardTypeName(const QString& element) {
-    const QChar letter = LetterOfElement(element);
+    const QChar letter = ObjectLetterOfElement(element);
     if (letter == TypeLetter::Nodule) return QStringLiteral("Character Comment");
     if (letter == TypeLetter::NoduleShort) return QStringLiteral("Character Comment Shortcut");
     if (letter == TypeLetter::Alternative) return QStringLiteral("Learner Response");

@@ -3,7 +3,6 @@
 #include "core/editing/KeyedTree.h"
 #include "core/editing/TreeKeyMap.h"
 
-
 #include <memory>
 #include <vector>
 

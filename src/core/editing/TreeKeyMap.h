@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/Keys.h"
+
 #include <QHash>
 #include <QString>
 
@@ -52,14 +54,9 @@ public:
 
     // "C", the type letter and eight digits: the letter above the identifier.
     static bool Packed(const QString& key, quint64& packed) {
-        if (key.size() != 10 || key[0] != QLatin1Char('C')) return false;
-        quint64 id = 0;
-        for (qsizetype i = 2; i < 10; ++i) {
-            const char16_t digit = key[i].unicode();
-            if (digit < u'0' || digit > u'9') return false;
-            id = id * 10 + (digit - u'0');
-        }
-        packed = (quint64(key[1].unicode()) << 32) | id;
+        int id = 0;
+        if (key.size() != 10 || key[0] != QLatin1Char('C') || !EightDigitIdOfKey(key, id)) return false;
+        packed = (quint64(key[1].unicode()) << 32) | quint32(id);
         return true;
     }
     // The key that Packed made the number of.

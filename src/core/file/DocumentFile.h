@@ -157,6 +157,10 @@ using FragmentElements = std::vector<FragmentElement>;
 // declaration or an entity reference, or has no root element.
 FragmentElements ReadFragmentElements(const QString& xml);
 
+// The type letter of an object element's name ("nodule", "alternativeShort", ...);
+// None for any other element.
+QChar ObjectLetterOfElement(QStringView element);
+
 // Reads ahead the values of every object element, as ReadFragment would read
 // them, so that a paste only takes them over. Their texts are strings of their
 // own: they never keep the fragment's whole text alive, and every paste of the

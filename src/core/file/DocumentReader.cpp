@@ -26,17 +26,6 @@ namespace talvero {
 
 namespace {
 
-// The type letter of an object element's name; None for any other element.
-QChar ObjectLetterOf(QStringView element) {
-    if (element == QLatin1String("nodule")) return TypeLetter::Nodule;
-    if (element == QLatin1String("alternative")) return TypeLetter::Alternative;
-    if (element == QLatin1String("aside")) return TypeLetter::Aside;
-    if (element == QLatin1String("noduleShort")) return TypeLetter::NoduleShort;
-    if (element == QLatin1String("alternativeShort")) return TypeLetter::AlternativeShort;
-    if (element == QLatin1String("asideShort")) return TypeLetter::AsideShort;
-    return TypeLetter::None;
-}
-
 // The palette key of a kind, made once: the reader names it for every object.
 const QString& PaletteKey(QChar letter) {
     static const QString nodule = BuildPaletteKey(TypeLetter::Nodule);
@@ -752,9 +741,19 @@ FragmentElements ReadFragmentElements(const QString& xml) {
     return elements;
 }
 
+QChar ObjectLetterOfElement(QStringView element) {
+    if (element == QLatin1String("nodule")) return TypeLetter::Nodule;
+    if (element == QLatin1String("alternative")) return TypeLetter::Alternative;
+    if (element == QLatin1String("aside")) return TypeLetter::Aside;
+    if (element == QLatin1String("noduleShort")) return TypeLetter::NoduleShort;
+    if (element == QLatin1String("alternativeShort")) return TypeLetter::AlternativeShort;
+    if (element == QLatin1String("asideShort")) return TypeLetter::AsideShort;
+    return TypeLetter::None;
+}
+
 void PrepareFragmentElements(FragmentElements& elements) {
     for (FragmentElement& e : elements) {
-        const QChar letter = ObjectLetterOf(e.name);
+        const QChar letter = ObjectLetterOfElement(e.name);
         if (letter == TypeLetter::None) continue;
         FragmentObjectValues values;
         try {
@@ -775,7 +774,7 @@ void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const
                             TypeLetter::NoduleShort, TypeLetter::AlternativeShort, TypeLetter::AsideShort};
     size_t count[6] = {};
     for (const FragmentElement& e : elements) {
-        const QChar letter = ObjectLetterOf(e.name);
+        const QChar letter = ObjectLetterOfElement(e.name);
         for (int kind = 0; kind < 6; ++kind) count[kind] += letter == kinds[kind];
     }
     read.nodules.reserve(count[0]);

@@ -7,22 +7,6 @@
 
 namespace talvero {
 
-// Linear probing, after the entry at `hole` of a table of mask + 1 places was
-// taken out: the entries after it in its run move back into the gap unless their
-// home place lies after the gap, up to where they stand, so that no entry ends up
-// behind a free place. Returns the place left free at the end.
-template <class Taken, class HomeOf, class MoveBack>
-size_t CloseProbingGap(size_t hole, size_t mask, Taken taken, HomeOf homeOf, MoveBack moveBack) {
-    for (size_t next = (hole + 1) & mask; taken(next); next = (next + 1) & mask) {
-        const size_t home = homeOf(next);
-        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-        if (stays) continue;
-        moveBack(next, hole);
-        hole = next;
-    }
-    return hole;
-}
-
 // A map from object identifiers to small values, held in one array with linear
 // probing. A large document's collections look identifiers up several times per
 // object read or pasted: here a look-up is a multiplication and a probe or two
@@ -67,10 +51,15 @@ public:
             if (s.key == key) break;
             hole = (hole + 1) & m_mask;
         }
-        hole = CloseProbingGap(
-            hole, m_mask, [this](size_t i) { return m_slots[i].used; },
-            [this](size_t i) { return Home(m_slots[i].key); },
-            [this](size_t from, size_t to) { m_slots[to] = std::move(m_slots[from]); });
+        // The entries after the gap in its run move back into it unless their home
+        // place lies after the gap, up to where they stand.
+        for (size_t next = (hole + 1) & m_mask; m_slots[next].used; next = (next + 1) & m_mask) {
+            const size_t home = Home(m_slots[next].key);
+            const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (stays) continue;
+            m_slots[hole] = std::move(m_slots[next]);
+            hole = next;
+        }
         m_slots[hole].used = false;
         --m_size;
     }

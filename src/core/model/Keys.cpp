@@ -25,17 +25,8 @@ QString BuildPaletteKey(QChar typeLetter) { return QStringLiteral("P") + typeLet
 QChar GetObjectTypeFromKey(const QString& key) { return key.size() >= 2 ? key[1] : QChar(); }
 
 int GetIDFromKey(const QString& key) {
-    // Most keys hold eight digits: read them straight, without the general number parsing.
-    if (key.size() == 10) {
-        int id = 0;
-        qsizetype at = 2;
-        for (; at < 10; ++at) {
-            const char16_t c = key[at].unicode();
-            if (c < u'0' || c > u'9') break;
-            id = id * 10 + (c - u'0');
-        }
-        if (at == 10) return id;
-    }
+    int eightDigits = 0;
+    if (EightDigitIdOfKey(key, eightDigits)) return eightDigits;
     bool ok = key.size() >= 10;
     const int id = ok ? QStringView(key).mid(2).toInt(&ok) : 0;
     if (!ok) Fail(ErrorNumber::BadValue, QStringLiteral("Not a tree key: ") + key);

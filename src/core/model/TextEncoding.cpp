@@ -596,7 +596,7 @@ int DecodeBase64Digit(const QString& ch)
 
 QString encryptBase64(const QString& text)
 {
-    return QString::fromLatin1(EncodeBase64Bytes(EncodeTextBytes(text)));
+    return PrefixedEncryptBase64(QStringView(), text);
 }
 
 QString PrefixedEncryptBase64(QStringView prefix, const QString& text)
@@ -604,7 +604,8 @@ QString PrefixedEncryptBase64(QStringView prefix, const QString& text)
     const QByteArray bytes = EncodeTextBytes(text);
     QString out(prefix.size() + EncodedLength(bytes.size()), Qt::Uninitialized);
     char16_t* dst = Utf16(out);
-    std::memcpy(dst, prefix.utf16(), size_t(prefix.size()) * sizeof(char16_t));
+    if (!prefix.isEmpty())
+        std::memcpy(dst, prefix.utf16(), size_t(prefix.size()) * sizeof(char16_t));
     EncodeBase64Into(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), dst + prefix.size());
     return out;
 }

@@ -11,16 +11,18 @@ namespace talvero {
 namespace {
 constexpr QChar kCharacter = EditHistory::kCharacterLetter;
 
+// The kinds of objects the history copies, each by its letter, in the order of its copy.
+constexpr int kKinds = 7;
+constexpr QChar kKindLetters[kKinds] = {kCharacter,
+                                        TypeLetter::Nodule,
+                                        TypeLetter::Alternative,
+                                        TypeLetter::NoduleShort,
+                                        TypeLetter::AlternativeShort,
+                                        TypeLetter::Aside,
+                                        TypeLetter::AsideShort};
+
 int KindIndex(QChar letter) {
-    switch (letter.unicode()) {
-    case u'A': return 0;
-    case u'N': return 1;
-    case u'L': return 2;
-    case u'O': return 3;
-    case u'T': return 4;
-    case u'S': return 5;
-    default: return 6;  // AsideShort
-    }
+    return int(std::find(kKindLetters, kKindLetters + kKinds - 1, letter) - kKindLetters);  // else AsideShort
 }
 
 bool Same(const Agent& a, const Agent& b) {
@@ -126,20 +128,10 @@ EditHistory::~EditHistory() { SetJournals(nullptr); }
 // ---- The document's objects ---------------------------------------------------------
 
 std::shared_ptr<void> EditHistory::Lookup(QChar letter, int id) const {
-    auto find = [id](const auto& members) -> std::shared_ptr<void> {
+    return WithMembers(letter, std::shared_ptr<void>(), [id](const auto& members) -> std::shared_ptr<void> {
         const auto* held = members.FindPtr(id);
         return held ? *held : nullptr;
-    };
-    switch (letter.unicode()) {
-    case u'A': return find(m_doc.Agents);
-    case u'N': return find(m_doc.nodules);
-    case u'L': return find(m_doc.alternatives);
-    case u'O': return find(m_doc.noduleShorts);
-    case u'T': return find(m_doc.alternativeShorts);
-    case u'S': return find(m_doc.Asides);
-    case u'I': return find(m_doc.AsideShorts);
-    default: return nullptr;
-    }
+    });
 }
 
 QChar EditHistory::LetterOf(const MemberOrder& c) const {
@@ -154,16 +146,7 @@ QChar EditHistory::LetterOf(const MemberOrder& c) const {
 
 bool EditHistory::InDocument(QChar letter, const void* object) const {
     const int id = IdOf(letter, object);
-    switch (letter.unicode()) {
-    case u'A': return m_doc.Agents.Find(id) == object;
-    case u'N': return m_doc.nodules.Find(id) == object;
-    case u'L': return m_doc.alternatives.Find(id) == object;
-    case u'O': return m_doc.noduleShorts.Find(id) == object;
-    case u'T': return m_doc.alternativeShorts.Find(id) == object;
-    case u'S': return m_doc.Asides.Find(id) == object;
-    case u'I': return m_doc.AsideShorts.Find(id) == object;
-    default: return false;
-    }
+    return WithMembers(letter, false, [id, object](const auto& members) { return members.Find(id) == object; });
 }
 
 ObjectFields EditHistory::FieldsOf(QChar letter, const void* object) const {
@@ -289,18 +272,9 @@ bool EditHistory::CopyShadow(int milliseconds) {
         }
         return true;
     };
-    for (; m_shadowKind < 7; ++m_shadowKind, m_shadowCopied = 0) {
-        bool done = true;
-        switch (m_shadowKind) {
-        case 0: done = copy(kCharacter, m_doc.Agents); break;
-        case 1: done = copy(TypeLetter::Nodule, m_doc.nodules); break;
-        case 2: done = copy(TypeLetter::Alternative, m_doc.alternatives); break;
-        case 3: done = copy(TypeLetter::NoduleShort, m_doc.noduleShorts); break;
-        case 4: done = copy(TypeLetter::AlternativeShort, m_doc.alternativeShorts); break;
-        case 5: done = copy(TypeLetter::Aside, m_doc.Asides); break;
-        case 6: done = copy(TypeLetter::AsideShort, m_doc.AsideShorts); break;
-        }
-        if (!done) return false;
+    for (; m_shadowKind < kKinds; ++m_shadowKind, m_shadowCopied = 0) {
+        const QChar letter = kKindLetters[m_shadowKind];
+        if (!WithMembers(letter, true, [&](const auto& members) { return copy(letter, members); })) return false;
     }
     m_shadowPending = false;
     return true;
@@ -720,7 +694,7 @@ std::shared_ptr<void> EditHistory::ResetHandingOver() {
     forgotten->undo.swap(m_undo);
     forgotten->redo.swap(m_redo);
     std::swap(forgotten->open, m_open);
-    for (int kind = 0; kind < 7; ++kind) std::swap(forgotten->shadow[kind], m_shadow[kind]);
+    std::swap(forgotten->shadow, m_shadow);
     Reset();
     return forgotten;
 }
@@ -777,7 +751,7 @@ void EditHistory::RefreshShadow(const Step& step) {
     for (const auto& [letter, raw] : objects)
         if (!InDocument(letter, raw)) Shadow(letter).Erase(IdOf(letter, raw));
     for (const auto& [letter, raw] : objects)
-        if (InDocument(letter, raw)) Shadow(letter).Set(IdOf(letter, raw), FieldsOf(letter, raw));
+        if (InDocument(letter, raw)) CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
 }
 
 EditHistory::Replayed EditHistory::Undo() {

@@ -288,6 +288,21 @@ private:
     void SetJournals(MemberJournal* journal);
     void TouchObject(QChar letter, const std::shared_ptr<void>& object);
     void TouchKey(const QString& key);
+    // Calls visit with the document's collection of the kind the letter names
+    // (kCharacterLetter or a type letter); fallback for any other letter.
+    template <class Result, class Visit>
+    Result WithMembers(QChar letter, Result fallback, Visit visit) const {
+        switch (letter.unicode()) {
+        case u'A': return visit(m_doc.Agents);
+        case u'N': return visit(m_doc.nodules);
+        case u'L': return visit(m_doc.alternatives);
+        case u'O': return visit(m_doc.noduleShorts);
+        case u'T': return visit(m_doc.alternativeShorts);
+        case u'S': return visit(m_doc.Asides);
+        case u'I': return visit(m_doc.AsideShorts);
+        default: return fallback;
+        }
+    }
     std::shared_ptr<void> Lookup(QChar letter, int id) const;
     QChar LetterOf(const MemberOrder& collection) const;
     bool InDocument(QChar letter, const void* object) const;

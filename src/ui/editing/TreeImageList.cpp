@@ -45,9 +45,6 @@ QIcon TreeImageList::Icon(const QString& key) const {
 }
 
 const TreeImageList::Picture& TreeImageList::PictureFor(const QString& key) const {
-    // The keys are mostly the same few texts, shared: their data tell them apart.
-    for (const auto& picture : m_pictures)
-        if (picture->key.constData() == key.constData() && picture->key.size() == key.size()) return *picture;
     for (const auto& picture : m_pictures)
         if (picture->key == key) return *picture;
     m_pictures.push_back(std::make_unique<const Picture>(Picture{key, this}));

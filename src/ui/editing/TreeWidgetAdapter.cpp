@@ -157,7 +157,7 @@ void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const 
 void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QString& key, const QString& text,
                                const QString& image) {
     QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
-    // One look-up both refuses a taken key and keeps the place for the new one.
+    // One look-up both refuses a taken key and keeps the place for the new one
     // (no item is ever kept as null).
     quint64 packed = 0;
     const bool isPacked = TreeKeyMap<QTreeWidgetItem*>::Packed(key, packed);
