@@ -227,8 +227,9 @@ TEST(TreeWidgetAdapter, ClearingALargeTreeEmptiesTheWidgetAtOnceAndDeletesItsIte
 // expanded, the same selection and the same scroll position, however many rows
 // come back at once.
 TEST(TreeWidgetAdapter, ABulkChangeKeepsWhatIsExpandedAndTheScrollPosition) {
-    for (const bool selected : {true, false}) {
+    for (const auto& [selected, removes] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
         SCOPED_TRACE(selected ? "a node selected" : "nothing selected");
+        SCOPED_TRACE(removes ? "adds and removes" : "only adds");
         WideTreeWidget widget;
         widget.resize(300, 200);
         widget.show();
@@ -254,7 +255,9 @@ TEST(TreeWidgetAdapter, ABulkChangeKeepsWhatIsExpandedAndTheScrollPosition) {
 
         adapter.BeginBulkChange();
         adapter.Add(QStringLiteral("fan.0"), QStringLiteral("new"), QStringLiteral("new"), QString());
-        adapter.Remove(QStringLiteral("fan.5.5.5"));
+        adapter.Add(QStringLiteral("new"), QStringLiteral("new.0"), QStringLiteral("new.0"), QString());
+        if (removes) adapter.Remove(QStringLiteral("fan.5.5.5"));
+        EXPECT_EQ(adapter.SelectedKey(), selected ? QStringLiteral("fan.3.2") : QString());
         adapter.EndBulkChange();
 
         EXPECT_EQ(scroll->value(), position);

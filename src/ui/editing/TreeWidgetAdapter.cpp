@@ -208,6 +208,7 @@ void TreeWidgetAdapter::Forget(QTreeWidgetItem* top) {
 
 void TreeWidgetAdapter::Remove(const QString& key) {
     PlaceHeld();
+    QuietView();
     QTreeWidgetItem* item = Lookup(key);
     Forget(item);
     TakeItem(item);
@@ -270,6 +271,7 @@ void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKe
 
 void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, int index) {
     PlaceHeld();
+    QuietView();
     QTreeWidgetItem* item = Lookup(key);
     QTreeWidgetItem* parent = newParentKey.isEmpty() ? nullptr : Lookup(newParentKey);
     for (QTreeWidgetItem* a = parent; a; a = a->parent())
@@ -449,21 +451,28 @@ void TreeWidgetAdapter::CollectExpanded(QStringList& keys) const {
 
 void TreeWidgetAdapter::BeginBulkChange() {
     if (m_bulkDepth++ > 0) return;
-    // The view updates a stored index for every expanded row and the current row
-    // on each row taken out: during the change it keeps none. Note the selection,
-    // the expanded nodes and the scroll position to restore them.
     m_selectedBeforeBulk = KeyOf(m_widget.currentItem() && m_widget.currentItem()->isSelected() ? m_widget.currentItem() : nullptr);
     m_expandedBeforeBulk.clear();
-    CollectExpanded(m_expandedBeforeBulk);
     m_scrollBeforeBulk = m_widget.verticalScrollBar()->value();
     m_widget.setUpdatesEnabled(false);
-    m_widget.collapseAll();
-    m_widget.setCurrentItem(nullptr);
+    m_quiet = false;
     // A tree built from nothing (a document read) is built outside the view.
     // Changes to a tree in view go straight into it: taking a large tree out and
     // back would cost as much as the whole tree, however small the change.
     m_detached = m_items.isEmpty();
     m_detachedTop.clear();
+}
+
+// The view updates a stored index for every expanded row and the current row on
+// each row taken out: from the first one on, it keeps none until the change ends.
+// Note the expanded nodes to restore them. A change that only adds (a paste)
+// leaves the view as it is, and costs nothing for the rows already expanded.
+void TreeWidgetAdapter::QuietView() {
+    if (!InBulk() || Detached() || m_quiet) return;
+    m_quiet = true;
+    CollectExpanded(m_expandedBeforeBulk);
+    m_widget.collapseAll();
+    m_widget.setCurrentItem(nullptr);
 }
 
 void TreeWidgetAdapter::EndBulkChange() {
@@ -475,18 +484,22 @@ void TreeWidgetAdapter::EndBulkChange() {
         m_detachedTop.clear();
         m_widget.addTopLevelItems(top);
     }
+    // Only a quietened view lost its expanded rows and with them its scroll position.
+    const bool restoreScroll = m_quiet;
     // While the view's layout is still pending, expanding only records the item.
     DeferLayout();
     for (const QString& key : std::as_const(m_expandedBeforeBulk))
-        if (QTreeWidgetItem* item = Item(key)) item->setExpanded(true);
+        if (QTreeWidgetItem* item = Item(key); item && !item->isExpanded()) item->setExpanded(true);
     m_expandedBeforeBulk.clear();
     // Once for all of them, so that the scroll range is right to restore.
-    m_widget.doItemsLayout();
+    if (restoreScroll) m_widget.doItemsLayout();
     m_widget.setUpdatesEnabled(true);
+    m_quiet = false;
     if (m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
+    else if (m_selectedBeforeBulk.isEmpty() && SelectedKey().size()) SetSelectedKey(QString());
     m_selectedBeforeBulk.clear();
     if (Item(m_pendingVisible)) EnsureVisible(m_pendingVisible);
-    else m_widget.verticalScrollBar()->setValue(m_scrollBeforeBulk);
+    else if (restoreScroll) m_widget.verticalScrollBar()->setValue(m_scrollBeforeBulk);
     m_pendingVisible.clear();
 }
 

@@ -88,6 +88,9 @@ private:
 
     bool InBulk() const { return m_bulkDepth > 0; }
     bool Detached() const { return m_detached; }
+    // Before the first row leaves the view during a bulk change: the view keeps
+    // nothing expanded and no current row until the change ends (see BeginBulkChange).
+    void QuietView();
     // A branch added during a bulk change below a node in view is built outside
     // the view and put in place when anything else asks for the tree's shape, or
     // at the end of the change: its nodes then cost the view one row, not one each.
@@ -118,6 +121,7 @@ private:
     // the widget, so that building a large tree costs no view updates.
     int m_bulkDepth = 0;
     bool m_detached = false;
+    bool m_quiet = false;  // the view was quietened during this bulk change
     QList<QTreeWidgetItem*> m_detachedTop;
     std::vector<HeldBranch> m_held;
     QString m_selectedBeforeBulk;
