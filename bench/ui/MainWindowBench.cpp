@@ -212,18 +212,30 @@ double Timed(benchmark::State& state, const std::string& row, const std::string&
 
 int TypeOf(const QString& key) { return key.size() > 1 ? key.at(1).unicode() : 0; }
 
-// The number of nodes of each branch, the node itself included.
-int BranchSizes(QTreeWidgetItem* item, std::map<QString, int>& sizes) {
-    int n = 1;
-    for (int i = 0; i < item->childCount(); ++i) n += BranchSizes(item->child(i), sizes);
-    sizes[TreeWidgetAdapter::KeyOf(item)] = n;
-    return n;
+// Every node below parent, parents before children (the tree's own nodes: a
+// node may have no row in the view).
+std::vector<QString> NodesBelow(Window& win, const QString& parent) {
+    const KeyedTree& tree = win.w.Tree();
+    std::vector<QString> order;
+    std::vector<QString> pending;
+    for (const QString& key : tree.ChildKeys(parent)) pending.push_back(key);
+    while (!pending.empty()) {
+        order.push_back(pending.back());
+        pending.pop_back();
+        for (const QString& key : tree.ChildKeys(order.back())) pending.push_back(key);
+    }
+    return order;
 }
 
+// The number of nodes of each branch, the node itself included.
 std::map<QString, int> AllBranchSizes(Window& win) {
     std::map<QString, int> sizes;
-    QTreeWidget& widget = *win.w.ConversationTreeWidget();
-    for (int i = 0; i < widget.topLevelItemCount(); ++i) BranchSizes(widget.topLevelItem(i), sizes);
+    const std::vector<QString> order = NodesBelow(win, QString());
+    for (auto key = order.rbegin(); key != order.rend(); ++key) {
+        int n = 1;
+        for (const QString& child : win.w.Tree().ChildKeys(*key)) n += sizes[child];
+        sizes[*key] = n;
+    }
     return sizes;
 }
 
@@ -242,10 +254,7 @@ QString BranchOfSize(Window& win, int wanted, const std::function<bool(const QSt
     return best;
 }
 
-int BranchSize(Window& win, const QString& key) {
-    std::map<QString, int> sizes;
-    return BranchSizes(win.w.Tree().Item(key), sizes);
-}
+int BranchSize(Window& win, const QString& key) { return 1 + static_cast<int>(NodesBelow(win, key).size()); }
 
 void FocusTree(Window& win, const QString& key) {
     win.w.Tree().SetSelectedKey(key);
@@ -293,11 +302,11 @@ void MoveStep(benchmark::State& state, int target, const std::string& label) {
     for (const auto& [key, size] : sizes) {
         if (TypeOf(key) != 'N' || key == home || size > 50) continue;
         if (DropVerdict(ops, response, key) != DragIcon::Alternative) continue;
-        if (win.w.Tree().Item(key)->parent() == nullptr) continue;
+        if (win.w.Tree().ParentKey(key).isEmpty()) continue;
         // Outside the moved branch.
-        QTreeWidgetItem* up = win.w.Tree().Item(key);
-        while (up && TreeWidgetAdapter::KeyOf(up) != response) up = up->parent();
-        if (up) continue;
+        QString up = key;
+        while (!up.isEmpty() && up != response) up = win.w.Tree().ParentKey(up);
+        if (!up.isEmpty()) continue;
         destination = key;
         break;
     }

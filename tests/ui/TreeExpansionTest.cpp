@@ -100,10 +100,17 @@ struct Window {
         }
         return {withChildren, expanded};
     }
+    // The first node in tree order with this text (nodes without rows included).
     QString KeyOfFirst(const QString& text) {
-        const QList<QTreeWidgetItem*> found =
-            w.ConversationTreeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? QString() : TreeWidgetAdapter::KeyOf(found.first());
+        std::vector<QString> pending{kConversationKey};
+        while (!pending.empty()) {
+            const QString key = pending.back();
+            pending.pop_back();
+            if (w.Tree().Text(key) == text) return key;
+            const QStringList children = w.Tree().ChildKeys(key);
+            for (auto c = children.rbegin(); c != children.rend(); ++c) pending.push_back(*c);
+        }
+        return QString();
     }
 };
 

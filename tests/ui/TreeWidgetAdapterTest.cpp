@@ -36,6 +36,38 @@ QStringList Lines(const KeyedTree& tree) {
     }
     return lines;
 }
+
+// Outside bulk changes the widget's rows agree with the tree: an item with child
+// items has one for every child, in order; one without shows it can open when
+// its node has children. Empty when they agree, else the first disagreement.
+QString RowsDisagree(QTreeWidget& widget, const KeyedTree& tree) {
+    QStringList top;
+    for (int i = 0; i < widget.topLevelItemCount(); ++i) top << TreeWidgetAdapter::KeyOf(widget.topLevelItem(i));
+    if (top != tree.ChildKeys(QString())) return QStringLiteral("top level");
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = 0; i < widget.topLevelItemCount(); ++i) pending.push_back(widget.topLevelItem(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        const QString key = TreeWidgetAdapter::KeyOf(item);
+        if (item->text(0) != tree.Text(key)) return key + QStringLiteral(": text");
+        const QStringList children = tree.ChildKeys(key);
+        if (item->childCount() == 0) {
+            if (!children.isEmpty() && item->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
+                return key + QStringLiteral(": cannot open");
+            if (children.isEmpty() && item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+                return key + QStringLiteral(": opens on nothing");
+            continue;
+        }
+        QStringList rows;
+        for (int i = 0; i < item->childCount(); ++i) {
+            rows << TreeWidgetAdapter::KeyOf(item->child(i));
+            pending.push_back(item->child(i));
+        }
+        if (rows != children) return key + QStringLiteral(": children");
+    }
+    return QString();
+}
 }  // namespace
 
 TEST(TreeWidgetAdapter, MirrorsTheInMemoryTreeThroughReadingAndEditing) {
@@ -316,6 +348,13 @@ TEST(TreeWidgetAdapter, BulkChangesInViewAnswerLikeTheInMemoryTree) {
                 if (below(k, key)) gone << k;
             for (KeyedTree* t : trees) t->Remove(key);
             for (const QString& k : gone) keys.removeAll(k);
+        } else if (what < 17) {
+            // Opening, selecting and revealing give nodes their rows.
+            const QString key = keys[pick(keys.size())];
+            const int how = pick(3);
+            if (how == 0 && bulk == 0) adapter.Item(key)->setExpanded(true);
+            else if (how == 1) adapter.SetSelectedKey(key);
+            else adapter.EnsureVisible(key);
         } else {
             const QString key = keys[pick(keys.size())];
             ASSERT_EQ(adapter.ParentKey(key), memory.ParentKey(key)) << qPrintable(key);
@@ -324,9 +363,10 @@ TEST(TreeWidgetAdapter, BulkChangesInViewAnswerLikeTheInMemoryTree) {
             ASSERT_EQ(adapter.ChildCount(QString()), memory.ChildCount(QString()));
         }
         if (step % 50 == 0) ASSERT_EQ(Lines(adapter), Lines(memory));
+        if (bulk == 0) ASSERT_EQ(RowsDisagree(widget, memory).toStdString(), "");
     }
     for (; bulk > 0; --bulk)
         for (KeyedTree* t : trees) t->EndBulkChange();
     EXPECT_EQ(Lines(adapter), Lines(memory));
-    EXPECT_EQ(widget.topLevelItemCount(), memory.ChildCount(QString()));
+    EXPECT_EQ(RowsDisagree(widget, memory).toStdString(), "");
 }

@@ -22,46 +22,54 @@ constexpr int kImageRole = Qt::UserRole + 1;
 // How long one slice of deleting a cleared tree's items may take.
 constexpr int kFreeingSliceMs = 4;
 
-// A node's item. The key and the picture are plain members and the icon is looked
-// up when painted; only the text is kept the widget's way. A conversation object's
-// key is kept as the number the key hash uses, not as text of its own, and the
-// picture as the image list's entry for it. A large conversation costs far less
-// memory and time.
+}  // namespace
+
+// A node of the tree: its key (a conversation object's as the number the key
+// hash uses), its text and picture, its place among its siblings, and its item
+// when it has one.
+struct TreeWidgetAdapter::Node {
+    quint64 packedKey = 0;
+    std::unique_ptr<const QString> otherKey;  // any other key
+    const TreeImageList::Picture* picture = nullptr;
+    QString text;
+    Node* parent = nullptr;
+    Node* firstChild = nullptr;
+    Node* lastChild = nullptr;
+    Node* prev = nullptr;
+    Node* next = nullptr;
+    int childCount = 0;
+    QTreeWidgetItem* item = nullptr;
+    // Whether every child has its item (always true of the root).
+    bool childrenShown = false;
+
+    QString Key() const { return otherKey ? *otherKey : TreeKeyMap<Node*>::Unpacked(packedKey); }
+};
+
+namespace {
+
+using Node = TreeWidgetAdapter::Node;
+
+// A node's item: the key, text and picture are the node's, and the icon is
+// looked up when painted.
 class NodeItem final : public QTreeWidgetItem {
 public:
-    // The text is a member of its own too: the item's general store of values
-    // costs about a hundred bytes a node more.
-    // packed: the key as the key hash's number, when it is one (else the key's text is kept).
-    NodeItem(const QString& key, const quint64* packed, const TreeImageList::Picture& picture, const QString& text)
-        : QTreeWidgetItem(UserType), m_picture(&picture), m_text(text) {
-        if (packed) m_packedKey = *packed;
-        else m_otherKey = std::make_unique<QString>(key);
-    }
-    QString Key() const { return m_otherKey ? *m_otherKey : TreeKeyMap<NodeItem*>::Unpacked(m_packedKey); }
-    // The key as the key hash's number, when it is kept as one.
-    bool PackedKey(quint64& packed) const {
-        packed = m_packedKey;
-        return !m_otherKey;
-    }
-    const QString& ImageName() const { return m_picture->key; }
-    void SetPicture(const TreeImageList::Picture& picture) {
-        m_picture = &picture;
-        emitDataChanged();
-    }
+    explicit NodeItem(Node& node) : QTreeWidgetItem(UserType), m_node(&node) {}
+    Node& TheNode() const { return *m_node; }
+    void Changed() { emitDataChanged(); }
     QVariant data(int column, int role) const override {
         if (column == 0) {
-            if (role == Qt::DisplayRole || role == Qt::EditRole) return m_text;
-            if (role == kKeyRole) return Key();
-            if (role == kImageRole) return m_picture->key;
-            if (role == Qt::DecorationRole) return m_picture->Icon();
+            if (role == Qt::DisplayRole || role == Qt::EditRole) return m_node->text;
+            if (role == kKeyRole) return m_node->Key();
+            if (role == kImageRole) return m_node->picture->key;
+            if (role == Qt::DecorationRole) return m_node->picture->Icon();
         }
         return QTreeWidgetItem::data(column, role);
     }
     void setData(int column, int role, const QVariant& value) override {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
             const QString text = value.toString();
-            if (text == m_text) return;
-            m_text = text;
+            if (text == m_node->text) return;
+            m_node->text = text;
             emitDataChanged();
             return;
         }
@@ -69,13 +77,10 @@ public:
     }
 
 private:
-    quint64 m_packedKey = 0;
-    std::unique_ptr<const QString> m_otherKey;  // any other key
-    const TreeImageList::Picture* m_picture;
-    QString m_text;
+    Node* m_node;
 };
 
-NodeItem* AsNode(QTreeWidgetItem* item) { return static_cast<NodeItem*>(item); }
+NodeItem* AsNodeItem(QTreeWidgetItem* item) { return dynamic_cast<NodeItem*>(item); }
 
 // Deletes branches taken out of the view, leaves first: down to a leaf through
 // first children, which then goes first among its siblings (found and taken out
@@ -96,12 +101,37 @@ bool DeleteLeavesFirst(std::vector<QTreeWidgetItem*>& doomed, int milliseconds) 
     }
     return true;
 }
+
+// The same for nodes, whose items are gone already.
+bool DeleteNodesLeavesFirst(std::vector<Node*>& doomed, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 1; !doomed.empty(); ++n) {
+        Node* node = doomed.back();
+        if (node->firstChild) {
+            doomed.push_back(node->firstChild);
+        } else {
+            doomed.pop_back();
+            if (Node* parent = node->parent; parent && parent->firstChild == node) {
+                parent->firstChild = node->next;
+                if (!node->next) parent->lastChild = nullptr;
+            }
+            delete node;
+        }
+        if (milliseconds >= 0 && n % 64 == 0 && clock.elapsed() >= milliseconds) return false;
+    }
+    return true;
+}
 }  // namespace
 
 TreeWidgetAdapter::TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images)
-    : m_widget(widget), m_images(images), m_freeing(std::make_unique<QTimer>()) {
+    : m_widget(widget), m_images(images), m_root(std::make_unique<Node>()), m_freeing(std::make_unique<QTimer>()) {
+    m_root->childrenShown = true;
     m_freeing->setInterval(0);
     QObject::connect(m_freeing.get(), &QTimer::timeout, [this] { FreeItems(kFreeingSliceMs); });
+    // An author opening a node whose children have no items yet.
+    QObject::connect(&m_widget, &QTreeWidget::itemExpanded, m_freeing.get(),
+                     [this](QTreeWidgetItem* item) { OnItemExpanded(item); });
 }
 
 TreeWidgetAdapter::~TreeWidgetAdapter() {
@@ -111,7 +141,7 @@ TreeWidgetAdapter::~TreeWidgetAdapter() {
 }
 
 QString TreeWidgetAdapter::KeyOf(const QTreeWidgetItem* item) {
-    if (const auto* node = dynamic_cast<const NodeItem*>(item)) return node->Key();
+    if (const auto* node = dynamic_cast<const NodeItem*>(item)) return node->TheNode().Key();
     return item ? item->data(0, kKeyRole).toString() : QString();
 }
 
@@ -119,20 +149,79 @@ QString TreeWidgetAdapter::HitTest(const QPoint& viewportPosition) const {
     return KeyOf(m_widget.itemAt(viewportPosition));
 }
 
-QTreeWidgetItem* TreeWidgetAdapter::Item(const QString& key) const { return m_items.value(key); }
+TreeWidgetAdapter::Node* TreeWidgetAdapter::Find(const QString& key) const { return m_nodes.value(key); }
 
-QTreeWidgetItem* TreeWidgetAdapter::Lookup(const QString& key) const {
-    QTreeWidgetItem* item = Item(key);
-    if (!item) Fail(ErrorNumber::KeyNotFound, QStringLiteral("Element not found: ") + key);
+TreeWidgetAdapter::Node* TreeWidgetAdapter::Lookup(const QString& key) const {
+    Node* node = Find(key);
+    if (!node) Fail(ErrorNumber::KeyNotFound, QStringLiteral("Element not found: ") + key);
+    return node;
+}
+
+TreeWidgetAdapter::Node* TreeWidgetAdapter::ParentFor(const QString& parentKey) const {
+    return parentKey.isEmpty() ? m_root.get() : Lookup(parentKey);
+}
+
+QTreeWidgetItem* TreeWidgetAdapter::ExistingItem(const QString& key) const {
+    const Node* node = Find(key);
+    return node ? node->item : nullptr;
+}
+
+QTreeWidgetItem* TreeWidgetAdapter::Item(const QString& key) const {
+    Node* node = Find(key);
+    return node ? ItemOf(node) : nullptr;
+}
+
+QTreeWidgetItem* TreeWidgetAdapter::ParentItem(const Node* node) const {
+    return IsRoot(node->parent) ? nullptr : node->parent->item;
+}
+
+QTreeWidgetItem* TreeWidgetAdapter::NewItem(Node* node) const {
+    // Its children get items once it is opened or stepped through, even those
+    // added later: a branch added below it costs no rows until then.
+    auto* item = new NodeItem(*node);
+    node->item = item;
+    node->childrenShown = false;
+    if (node->childCount > 0) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
+}
+
+void TreeWidgetAdapter::ShowOpenable(Node* parent) const {
+    if (IsRoot(parent) || !parent->item || parent->childrenShown) return;
+    parent->item->setChildIndicatorPolicy(parent->childCount > 0 ? QTreeWidgetItem::ShowIndicator
+                                                                 : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void TreeWidgetAdapter::ShowChildren(const std::vector<Node*>& nodes) const {
+    // Items are made parents first and put below their parents deepest first,
+    // so that only a node whose item was in the view already adds rows to it.
+    std::vector<std::pair<Node*, QList<QTreeWidgetItem*>>> made;
+    for (Node* node : nodes) {
+        if (node->childrenShown || !node->item) continue;
+        QList<QTreeWidgetItem*> items;
+        items.reserve(node->childCount);
+        for (Node* c = node->firstChild; c; c = c->next) items << NewItem(c);
+        node->childrenShown = true;
+        made.emplace_back(node, std::move(items));
+    }
+    for (auto m = made.rbegin(); m != made.rend(); ++m) {
+        QTreeWidgetItem* item = m->first->item;
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        item->insertChildren(0, m->second);
+    }
+}
+
+QTreeWidgetItem* TreeWidgetAdapter::ItemOf(Node* node) const {
+    if (node->item) return node->item;
+    std::vector<Node*> path;  // the ancestors without items' children, top first
+    for (Node* a = node->parent; !a->childrenShown; a = a->parent) path.push_back(a);
+    // The first of them has an item: its parent shows its children.
+    std::reverse(path.begin(), path.end());
+    ShowChildren(path);
+    return node->item;
 }
 
 int TreeWidgetAdapter::TopLevelCount() const {
     return Detached() ? static_cast<int>(m_detachedTop.size()) : m_widget.topLevelItemCount();
-}
-
-QTreeWidgetItem* TreeWidgetAdapter::TopLevelItem(int index) const {
-    return Detached() ? m_detachedTop.at(index) : m_widget.topLevelItem(index);
 }
 
 // Takes an item out of its parent or out of the top level.
@@ -150,34 +239,68 @@ void TreeWidgetAdapter::PlaceItem(QTreeWidgetItem* parent, int index, QTreeWidge
     else m_widget.insertTopLevelItem(at, item);
 }
 
+void TreeWidgetAdapter::Unlink(Node* node) {
+    Node* parent = node->parent;
+    (node->prev ? node->prev->next : parent->firstChild) = node->next;
+    (node->next ? node->next->prev : parent->lastChild) = node->prev;
+    node->prev = node->next = nullptr;
+    node->parent = nullptr;
+    --parent->childCount;
+}
+
+void TreeWidgetAdapter::LinkAt(Node* parent, Node* child, int index) {
+    Node* before = nullptr;  // the sibling the child goes before; none: last
+    if (index >= 0 && index < parent->childCount) {
+        if (index <= parent->childCount / 2) {
+            before = parent->firstChild;
+            for (int i = 0; i < index; ++i) before = before->next;
+        } else {
+            before = parent->lastChild;
+            for (int i = parent->childCount - 1; i > index; --i) before = before->prev;
+        }
+    }
+    child->parent = parent;
+    child->next = before;
+    child->prev = before ? before->prev : parent->lastChild;
+    (child->prev ? child->prev->next : parent->firstChild) = child;
+    (before ? before->prev : parent->lastChild) = child;
+    ++parent->childCount;
+}
+
 void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) {
     Insert(parentKey, -1, key, text, image);
 }
 
 void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QString& key, const QString& text,
                                const QString& image) {
-    QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : Lookup(parentKey);
+    Node* parent = ParentFor(parentKey);
     // One look-up both refuses a taken key and keeps the place for the new one
-    // (no item is ever kept as null).
+    // (no node is ever kept as null).
     quint64 packed = 0;
-    const bool isPacked = TreeKeyMap<QTreeWidgetItem*>::Packed(key, packed);
-    QTreeWidgetItem*& slot = isPacked ? m_items.AtPacked(packed) : m_items[key];
+    const bool isPacked = TreeKeyMap<Node*>::Packed(key, packed);
+    Node*& slot = isPacked ? m_nodes.AtPacked(packed) : m_nodes[key];
     if (slot) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
-    auto* item = new NodeItem(key, isPacked ? &packed : nullptr, m_images.PictureFor(image), text);
-    slot = item;
-    // Below a node in view during a bulk change, the new node starts a branch held
-    // outside the view; below a held node it is outside the view already.
-    if (InBulk() && !Detached() && (!parent || parent->treeWidget())) {
-        m_held.push_back({item, parent, index});
+    auto* node = new Node;
+    if (isPacked) node->packedKey = packed;
+    else node->otherKey = std::make_unique<QString>(key);
+    node->picture = &m_images.PictureFor(image);
+    node->text = text;
+    slot = node;
+    LinkAt(parent, node, index);
+    if (!parent->childrenShown) {
+        // Below a node whose children have no items, the new one gets none either.
+        if (parent->childCount == 1) ShowOpenable(parent);
         return;
     }
-    PlaceItem(parent, index, item);
-}
-
-const TreeWidgetAdapter::HeldBranch* TreeWidgetAdapter::Held(const QTreeWidgetItem* item) const {
-    for (const HeldBranch& held : m_held)
-        if (held.item == item) return &held;
-    return nullptr;
+    QTreeWidgetItem* item = NewItem(node);
+    QTreeWidgetItem* parentItem = ParentItem(node);
+    // Below a node in view during a bulk change, the new item is held outside the
+    // view; below a held item it is outside the view already.
+    if (InBulk() && !Detached() && (!parentItem || parentItem->treeWidget())) {
+        m_held.push_back({item, parentItem, index});
+        return;
+    }
+    PlaceItem(parentItem, index, item);
 }
 
 void TreeWidgetAdapter::PlaceHeld() {
@@ -186,34 +309,50 @@ void TreeWidgetAdapter::PlaceHeld() {
     for (const HeldBranch& h : held) PlaceItem(h.parent, h.index, h.item);
 }
 
-bool TreeWidgetAdapter::Contains(const QString& key) const { return m_items.contains(key); }
+bool TreeWidgetAdapter::Contains(const QString& key) const { return m_nodes.contains(key); }
 
-void TreeWidgetAdapter::Forget(QTreeWidgetItem* top) {
-    std::vector<QTreeWidgetItem*> pending{top};
+void TreeWidgetAdapter::DropItems(Node* top) {
+    if (!top->item) return;
+    QTreeWidgetItem* item = top->item;
+    std::vector<Node*> pending{top};
     while (!pending.empty()) {
-        QTreeWidgetItem* item = pending.back();
+        Node* node = pending.back();
         pending.pop_back();
-        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
-        // A large branch makes no text of each key.
-        const auto* node = dynamic_cast<const NodeItem*>(item);
-        quint64 packed = 0;
-        if (node && node->PackedKey(packed)) m_items.RemovePacked(packed);
-        else m_items.remove(KeyOf(item));
-        if (m_dropHighlight.isEmpty() && m_pendingVisible.isEmpty()) continue;
-        const QString key = KeyOf(item);
-        if (key == m_dropHighlight) m_dropHighlight.clear();
-        if (key == m_pendingVisible) m_pendingVisible.clear();
+        if (!node->item) continue;
+        node->item = nullptr;
+        if (node->childrenShown)
+            for (Node* c = node->firstChild; c; c = c->next) pending.push_back(c);
+        node->childrenShown = false;
     }
+    TakeItem(item);
+    std::vector<QTreeWidgetItem*> doomed{item};
+    DeleteLeavesFirst(doomed, -1);
 }
 
 void TreeWidgetAdapter::Remove(const QString& key) {
     PlaceHeld();
+    Node* node = Lookup(key);
     QuietView();
-    QTreeWidgetItem* item = Lookup(key);
-    Forget(item);
-    TakeItem(item);
-    std::vector<QTreeWidgetItem*> doomed{item};
-    DeleteLeavesFirst(doomed, -1);
+    DropItems(node);
+    Node* parent = node->parent;
+    Unlink(node);
+    ShowOpenable(parent);
+    // Forget the branch's keys; a large branch makes no text of each key.
+    const bool checkKeys = !m_dropHighlight.isEmpty() || !m_pendingVisible.isEmpty();
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        for (Node* c = n->firstChild; c; c = c->next) pending.push_back(c);
+        if (n->otherKey) m_nodes.remove(*n->otherKey);
+        else m_nodes.RemovePacked(n->packedKey);
+        if (!checkKeys) continue;
+        const QString k = n->Key();
+        if (k == m_dropHighlight) m_dropHighlight.clear();
+        if (k == m_pendingVisible) m_pendingVisible.clear();
+    }
+    std::vector<Node*> doomed{node};
+    DeleteNodesLeavesFirst(doomed, -1);
 }
 
 void TreeWidgetAdapter::Clear() {
@@ -226,24 +365,27 @@ void TreeWidgetAdapter::Clear() {
     m_doomed.insert(m_doomed.end(), m_detachedTop.begin(), m_detachedTop.end());
     m_detachedTop.clear();
     while (m_widget.topLevelItemCount() > 0) m_doomed.push_back(m_widget.takeTopLevelItem(0));
-    if (m_items.size() > kFreedAtOnceNodes) {
-        // The look-up hash goes with the last item; its keys are the items' own.
-        if (m_doomedKeys.isEmpty()) m_doomedKeys.swap(m_items);
-        else m_items.clear();
-        m_freeing->start();
-    } else {
-        m_items.clear();
-        if (!m_freeing->isActive()) FreeItems(-1);
+    // The nodes go with their items, top-level ones first out of the root.
+    const bool large = m_nodes.size() > kFreedAtOnceNodes;
+    while (Node* top = m_root->firstChild) {
+        Unlink(top);
+        m_doomedNodes.push_back(top);
     }
+    m_nodes.clear();
+    if (large) m_freeing->start();
+    else if (!m_freeing->isActive()) FreeItems(-1);
     m_dropHighlight.clear();
     m_pendingVisible.clear();
     m_expandedBeforeBulk.clear();
 }
 
 void TreeWidgetAdapter::FreeItems(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
     if (!DeleteLeavesFirst(m_doomed, milliseconds)) return;
+    const int left = milliseconds < 0 ? -1 : std::max(0, milliseconds - int(clock.elapsed()));
+    if (!DeleteNodesLeavesFirst(m_doomedNodes, left)) return;
     m_freeing->stop();
-    m_doomedKeys.clear();
     std::vector<std::function<void()>> done;
     done.swap(m_whenFreed);
     for (const auto& run : done) run();
@@ -254,80 +396,86 @@ void TreeWidgetAdapter::WhenItemsFreed(std::function<void()> done) {
     else done();
 }
 
-int TreeWidgetAdapter::Count() const { return static_cast<int>(m_items.size()); }
+int TreeWidgetAdapter::Count() const { return static_cast<int>(m_nodes.size()); }
 
-QString TreeWidgetAdapter::Text(const QString& key) const { return Lookup(key)->text(0); }
-void TreeWidgetAdapter::SetText(const QString& key, const QString& text) { Lookup(key)->setText(0, text); }
-QString TreeWidgetAdapter::Image(const QString& key) const { return AsNode(Lookup(key))->ImageName(); }
-void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) { AsNode(Lookup(key))->SetPicture(m_images.PictureFor(image)); }
+QString TreeWidgetAdapter::Text(const QString& key) const { return Lookup(key)->text; }
+void TreeWidgetAdapter::SetText(const QString& key, const QString& text) {
+    Node* node = Lookup(key);
+    if (node->text == text) return;
+    node->text = text;
+    if (auto* item = AsNodeItem(node->item)) item->Changed();
+}
+QString TreeWidgetAdapter::Image(const QString& key) const { return Lookup(key)->picture->key; }
+void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) {
+    Node* node = Lookup(key);
+    node->picture = &m_images.PictureFor(image);
+    if (auto* item = AsNodeItem(node->item)) item->Changed();
+}
 
 QString TreeWidgetAdapter::ParentKey(const QString& key) const {
-    QTreeWidgetItem* item = Lookup(key);
-    if (const HeldBranch* held = Held(item)) return KeyOf(held->parent);
-    return KeyOf(item->parent());
+    const Node* parent = Lookup(key)->parent;
+    return IsRoot(parent) ? QString() : parent->Key();
 }
 
 void TreeWidgetAdapter::SetParent(const QString& key, const QString& newParentKey) { Move(key, newParentKey, -1); }
 
 void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, int index) {
     PlaceHeld();
+    Node* node = Lookup(key);
+    Node* parent = ParentFor(newParentKey);
+    for (const Node* a = parent; a; a = a->parent)
+        if (a == node) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
     QuietView();
-    QTreeWidgetItem* item = Lookup(key);
-    QTreeWidgetItem* parent = newParentKey.isEmpty() ? nullptr : Lookup(newParentKey);
-    for (QTreeWidgetItem* a = parent; a; a = a->parent())
-        if (a == item) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
-    const bool wasCurrent = !InBulk() && m_widget.currentItem() == item;
-    const bool wasExpanded = !InBulk() && item->isExpanded();
-    TakeItem(item);
-    PlaceItem(parent, index, item);
+    // A node with an item keeps it, and with it its expansion and selection.
+    if (node->item && !parent->childrenShown) {
+        ItemOf(parent);
+        ShowChildren({parent});
+    }
+    Node* oldParent = node->parent;
+    Unlink(node);
+    LinkAt(parent, node, index);
+    ShowOpenable(oldParent);
+    if (!parent->childrenShown) {
+        // Where children have no items the moved branch has none either.
+        DropItems(node);
+        ShowOpenable(parent);
+        return;
+    }
+    QTreeWidgetItem* item = node->item;
+    const bool wasCurrent = item && !InBulk() && m_widget.currentItem() == item;
+    const bool wasExpanded = item && !InBulk() && item->isExpanded();
+    if (item) TakeItem(item);
+    else item = NewItem(node);
+    PlaceItem(ParentItem(node), index, item);
     if (wasExpanded) item->setExpanded(true);
     if (wasCurrent) m_widget.setCurrentItem(item);
 }
 
 int TreeWidgetAdapter::ChildIndex(const QString& key) const {
-    QTreeWidgetItem* item = Lookup(key);
-    if (!m_held.empty()) {
-        const HeldBranch* held = Held(item);
-        QTreeWidgetItem* parent = held ? held->parent : item->parent();
-        const auto below = std::count_if(m_held.begin(), m_held.end(), [&](const HeldBranch& h) { return h.parent == parent; });
-        // A held branch alone below its parent knows its place; any other sibling
-        // of held branches is answered from the tree with them in place.
-        if (held && below == 1) {
-            const int count = parent ? parent->childCount() : TopLevelCount();
-            return held->index < 0 || held->index > count ? count : held->index;
-        }
-        if (below > 0) const_cast<TreeWidgetAdapter*>(this)->PlaceHeld();
-    }
-    if (QTreeWidgetItem* parent = item->parent()) return parent->indexOfChild(item);
-    return Detached() ? static_cast<int>(m_detachedTop.indexOf(item)) : m_widget.indexOfTopLevelItem(item);
+    int index = 0;
+    for (const Node* n = Lookup(key)->prev; n; n = n->prev) ++index;
+    return index;
 }
 
 QStringList TreeWidgetAdapter::ChildKeys(const QString& key) const {
-    const_cast<TreeWidgetAdapter*>(this)->PlaceHeld();
+    const Node* parent = ParentFor(key);
     QStringList keys;
-    if (key.isEmpty()) {
-        for (int i = 0; i < TopLevelCount(); ++i) keys << KeyOf(TopLevelItem(i));
-    } else {
-        QTreeWidgetItem* item = Lookup(key);
-        for (int i = 0; i < item->childCount(); ++i) keys << KeyOf(item->child(i));
-    }
+    keys.reserve(parent->childCount);
+    for (const Node* c = parent->firstChild; c; c = c->next) keys << c->Key();
     return keys;
 }
 
-int TreeWidgetAdapter::ChildCount(const QString& key) const {
-    QTreeWidgetItem* item = key.isEmpty() ? nullptr : Lookup(key);
-    const auto held = std::count_if(m_held.begin(), m_held.end(), [&](const HeldBranch& h) { return h.parent == item; });
-    return (item ? item->childCount() : TopLevelCount()) + static_cast<int>(held);
-}
+int TreeWidgetAdapter::ChildCount(const QString& key) const { return ParentFor(key)->childCount; }
 
 void TreeWidgetAdapter::EnsureVisible(const QString& key) {
-    PlaceHeld();
-    QTreeWidgetItem* item = Lookup(key);
+    Node* node = Lookup(key);
     if (InBulk()) {
         // Done once the change is over and the view laid out again.
         m_pendingVisible = key;
         return;
     }
+    PlaceHeld();
+    QTreeWidgetItem* item = ItemOf(node);
     // Every ancestor: one collapsed above an expanded one would still hide it.
     std::vector<QTreeWidgetItem*> ancestors;  // the parent first
     for (QTreeWidgetItem* a = item->parent(); a; a = a->parent()) ancestors.push_back(a);
@@ -354,44 +502,58 @@ void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
     else item->setExpanded(true);
 }
 
-void TreeWidgetAdapter::ExpandBranch(const QString& key) {
+void TreeWidgetAdapter::OnItemExpanded(QTreeWidgetItem* item) {
+    NodeItem* nodeItem = AsNodeItem(item);
+    if (!nodeItem || nodeItem->TheNode().childrenShown) return;
     PlaceHeld();
-    QTreeWidgetItem* top = Lookup(key);
-    if (!InBulk()) DeferLayout();
+    ShowChildren({&nodeItem->TheNode()});
+}
+
+void TreeWidgetAdapter::ExpandBranch(const QString& key) {
+    Node* top = Lookup(key);
+    if (!InBulk()) {
+        PlaceHeld();
+        DeferLayout();
+    }
+    ItemOf(top);
     // The branch's nodes, breadth first; counted no further than the limit.
-    std::vector<QTreeWidgetItem*> level{top};
+    std::vector<Node*> level{top};
     constexpr std::size_t limit = kFullyExpandedNodes;
     for (std::size_t i = 0; i < level.size() && level.size() <= limit; ++i)
-        for (int c = 0; c < level[i]->childCount(); ++c) level.push_back(level[i]->child(c));
-    if (level.size() <= limit) {
-        // Expanding the whole tree at once costs one layout.
-        if (!InBulk() && !top->parent() && TopLevelCount() == 1) {
-            m_widget.expandAll();
-            return;
+        for (Node* c = level[i]->firstChild; c; c = c->next) level.push_back(c);
+    std::vector<Node*> opened;  // parents before children
+    const bool whole = level.size() <= limit;
+    if (whole) {
+        for (Node* node : level)
+            if (node->childCount > 0) opened.push_back(node);
+    } else {
+        // A large branch: the view keeps and lays out every expanded row, so only
+        // its first levels open, as many as stay within the rows a small branch
+        // shows; deeper nodes open when they are selected, found or played.
+        level.assign(1, top);
+        int rows = 1;
+        while (!level.empty()) {
+            std::vector<Node*> next;
+            for (Node* node : level)
+                for (Node* c = node->firstChild; c; c = c->next) next.push_back(c);
+            if (next.empty() || (rows > 1 && rows + static_cast<int>(next.size()) > kFullyExpandedNodes)) break;
+            for (Node* node : level)
+                if (node->childCount > 0) opened.push_back(node);
+            rows += static_cast<int>(next.size());
+            level.swap(next);
         }
-        for (QTreeWidgetItem* item : level)
-            if (item->childCount() > 0) ExpandItem(item);
+    }
+    ShowChildren(opened);
+    // Expanding the whole tree at once costs one layout.
+    if (whole && !InBulk() && IsRoot(top->parent) && TopLevelCount() == 1) {
+        m_widget.expandAll();
         return;
     }
-    // A large branch: the view keeps and lays out every expanded row, so only
-    // its first levels open, as many as stay within the rows a small branch
-    // shows; deeper nodes open when they are selected, found or played.
-    level.assign(1, top);
-    int rows = 1;
-    while (!level.empty()) {
-        std::vector<QTreeWidgetItem*> next;
-        for (QTreeWidgetItem* item : level)
-            for (int c = 0; c < item->childCount(); ++c) next.push_back(item->child(c));
-        if (next.empty() || (rows > 1 && rows + static_cast<int>(next.size()) > kFullyExpandedNodes)) return;
-        for (QTreeWidgetItem* item : level)
-            if (item->childCount() > 0) ExpandItem(item);
-        rows += static_cast<int>(next.size());
-        level.swap(next);
-    }
+    for (Node* node : opened) ExpandItem(node->item);
 }
 
 QString TreeWidgetAdapter::SelectedKey() const {
-    if (InBulk()) return m_items.contains(m_selectedBeforeBulk) ? m_selectedBeforeBulk : QString();
+    if (InBulk()) return m_nodes.contains(m_selectedBeforeBulk) ? m_selectedBeforeBulk : QString();
     QTreeWidgetItem* item = m_widget.currentItem();
     return item && item->isSelected() ? KeyOf(item) : QString();
 }
@@ -407,13 +569,15 @@ void TreeWidgetAdapter::SetSelectedKey(const QString& key) {
         m_widget.setCurrentItem(nullptr);
         return;
     }
-    QTreeWidgetItem* item = Lookup(key);
+    Node* node = Lookup(key);
+    PlaceHeld();
+    QTreeWidgetItem* item = ItemOf(node);
     m_widget.setCurrentItem(item);
     item->setSelected(true);
 }
 
 void TreeWidgetAdapter::PaintHighlight(const QString& key, bool on) {
-    QTreeWidgetItem* item = Item(key);
+    QTreeWidgetItem* item = on ? Item(key) : ExistingItem(key);
     if (!item) return;
     // The drop target is marked like a selection that has lost the focus.
     item->setBackground(0, on ? m_widget.palette().brush(QPalette::Inactive, QPalette::Highlight) : QBrush());
@@ -459,7 +623,7 @@ void TreeWidgetAdapter::BeginBulkChange() {
     // A tree built from nothing (a document read) is built outside the view.
     // Changes to a tree in view go straight into it: taking a large tree out and
     // back would cost as much as the whole tree, however small the change.
-    m_detached = m_items.isEmpty();
+    m_detached = m_nodes.isEmpty();
     m_detachedTop.clear();
 }
 
@@ -489,16 +653,16 @@ void TreeWidgetAdapter::EndBulkChange() {
     // While the view's layout is still pending, expanding only records the item.
     DeferLayout();
     for (const QString& key : std::as_const(m_expandedBeforeBulk))
-        if (QTreeWidgetItem* item = Item(key); item && !item->isExpanded()) item->setExpanded(true);
+        if (Node* node = Find(key); node && node->item && !node->item->isExpanded()) node->item->setExpanded(true);
     m_expandedBeforeBulk.clear();
     // Once for all of them, so that the scroll range is right to restore.
     if (restoreScroll) m_widget.doItemsLayout();
     m_widget.setUpdatesEnabled(true);
     m_quiet = false;
-    if (m_items.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
+    if (m_nodes.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
     else if (m_selectedBeforeBulk.isEmpty() && SelectedKey().size()) SetSelectedKey(QString());
     m_selectedBeforeBulk.clear();
-    if (Item(m_pendingVisible)) EnsureVisible(m_pendingVisible);
+    if (m_nodes.contains(m_pendingVisible)) EnsureVisible(m_pendingVisible);
     else if (restoreScroll) m_widget.verticalScrollBar()->setValue(m_scrollBeforeBulk);
     m_pendingVisible.clear();
 }
