@@ -211,10 +211,11 @@ void EditCommands::Paste() {
             result = PasteObject(session.Ops(), text, target, questions);
         }
         if (result.setsStatus) m_ctx.window.SetStatusText(result.statusText);
-        // The pasted branch shows every node.
+        // The pasted branch shows every node (a large one its first levels);
+        // opened first, so that the view lays its rows out once.
         if (!result.pastedKey.isEmpty() && m_ctx.tree.Contains(result.pastedKey)) {
-            m_ctx.tree.EnsureVisible(result.pastedKey);
             m_ctx.tree.ExpandBranch(result.pastedKey);
+            m_ctx.tree.EnsureVisible(result.pastedKey);
         }
         // The paste may have changed what the selected node's panel shows (a
         // comment that gained a response is no endpoint any more): rebuild it.
