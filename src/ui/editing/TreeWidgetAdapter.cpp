@@ -49,6 +49,8 @@ namespace {
 
 using Node = TreeWidgetAdapter::Node;
 
+constexpr std::size_t kNodesPerBlock = 512;
+
 // A node's item: the key, text and picture are the node's, and the icon is
 // looked up when painted.
 class NodeItem final : public QTreeWidgetItem {
@@ -102,26 +104,6 @@ bool DeleteLeavesFirst(std::vector<QTreeWidgetItem*>& doomed, int milliseconds) 
     return true;
 }
 
-// The same for nodes, whose items are gone already.
-bool DeleteNodesLeavesFirst(std::vector<Node*>& doomed, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    for (int n = 1; !doomed.empty(); ++n) {
-        Node* node = doomed.back();
-        if (node->firstChild) {
-            doomed.push_back(node->firstChild);
-        } else {
-            doomed.pop_back();
-            if (Node* parent = node->parent; parent && parent->firstChild == node) {
-                parent->firstChild = node->next;
-                if (!node->next) parent->lastChild = nullptr;
-            }
-            delete node;
-        }
-        if (milliseconds >= 0 && n % 64 == 0 && clock.elapsed() >= milliseconds) return false;
-    }
-    return true;
-}
 }  // namespace
 
 TreeWidgetAdapter::TreeWidgetAdapter(QTreeWidget& widget, const TreeImageList& images)
@@ -239,6 +221,25 @@ void TreeWidgetAdapter::PlaceItem(QTreeWidgetItem* parent, int index, QTreeWidge
     else m_widget.insertTopLevelItem(at, item);
 }
 
+TreeWidgetAdapter::Node* TreeWidgetAdapter::NewNode() {
+    if (Node* node = m_freeNodes) {
+        m_freeNodes = node->next;
+        node->next = nullptr;
+        return node;
+    }
+    if (m_blocks.empty() || m_usedInLastBlock == kNodesPerBlock) {
+        m_blocks.push_back(std::make_unique<Node[]>(kNodesPerBlock));
+        m_usedInLastBlock = 0;
+    }
+    return &m_blocks.back()[m_usedInLastBlock++];
+}
+
+void TreeWidgetAdapter::FreeNode(Node* node) {
+    *node = Node{};
+    node->next = m_freeNodes;
+    m_freeNodes = node;
+}
+
 void TreeWidgetAdapter::Unlink(Node* node) {
     Node* parent = node->parent;
     (node->prev ? node->prev->next : parent->firstChild) = node->next;
@@ -280,7 +281,7 @@ void TreeWidgetAdapter::Insert(const QString& parentKey, int index, const QStrin
     const bool isPacked = TreeKeyMap<Node*>::Packed(key, packed);
     Node*& slot = isPacked ? m_nodes.AtPacked(packed) : m_nodes[key];
     if (slot) Fail(ErrorNumber::DuplicateKey, QStringLiteral("Key is not unique in collection: ") + key);
-    auto* node = new Node;
+    Node* node = NewNode();
     if (isPacked) node->packedKey = packed;
     else node->otherKey = std::make_unique<QString>(key);
     node->picture = &m_images.PictureFor(image);
@@ -346,13 +347,13 @@ void TreeWidgetAdapter::Remove(const QString& key) {
         for (Node* c = n->firstChild; c; c = c->next) pending.push_back(c);
         if (n->otherKey) m_nodes.remove(*n->otherKey);
         else m_nodes.RemovePacked(n->packedKey);
-        if (!checkKeys) continue;
-        const QString k = n->Key();
-        if (k == m_dropHighlight) m_dropHighlight.clear();
-        if (k == m_pendingVisible) m_pendingVisible.clear();
+        if (checkKeys) {
+            const QString k = n->Key();
+            if (k == m_dropHighlight) m_dropHighlight.clear();
+            if (k == m_pendingVisible) m_pendingVisible.clear();
+        }
+        FreeNode(n);
     }
-    std::vector<Node*> doomed{node};
-    DeleteNodesLeavesFirst(doomed, -1);
 }
 
 void TreeWidgetAdapter::Clear() {
@@ -365,13 +366,14 @@ void TreeWidgetAdapter::Clear() {
     m_doomed.insert(m_doomed.end(), m_detachedTop.begin(), m_detachedTop.end());
     m_detachedTop.clear();
     while (m_widget.topLevelItemCount() > 0) m_doomed.push_back(m_widget.takeTopLevelItem(0));
-    // The nodes go with their items, top-level ones first out of the root.
+    // The nodes go with their items, their blocks whole.
     const bool large = m_nodes.size() > kFreedAtOnceNodes;
-    while (Node* top = m_root->firstChild) {
-        Unlink(top);
-        m_doomedNodes.push_back(top);
-    }
+    *m_root = Node{};
+    m_root->childrenShown = true;
     m_nodes.clear();
+    for (auto& block : m_blocks) m_doomedBlocks.push_back(std::move(block));
+    m_blocks.clear();
+    m_freeNodes = nullptr;
     if (large) m_freeing->start();
     else if (!m_freeing->isActive()) FreeItems(-1);
     m_dropHighlight.clear();
@@ -383,8 +385,10 @@ void TreeWidgetAdapter::FreeItems(int milliseconds) {
     QElapsedTimer clock;
     clock.start();
     if (!DeleteLeavesFirst(m_doomed, milliseconds)) return;
-    const int left = milliseconds < 0 ? -1 : std::max(0, milliseconds - int(clock.elapsed()));
-    if (!DeleteNodesLeavesFirst(m_doomedNodes, left)) return;
+    while (!m_doomedBlocks.empty()) {
+        if (milliseconds >= 0 && clock.elapsed() >= milliseconds) return;
+        m_doomedBlocks.pop_back();
+    }
     m_freeing->stop();
     std::vector<std::function<void()>> done;
     done.swap(m_whenFreed);

@@ -79,7 +79,7 @@ public:
     QTreeWidget& Widget() const { return m_widget; }
 
     // Whether items or nodes of a cleared tree still wait to be deleted.
-    bool FreeingItems() const { return !m_doomed.empty() || !m_doomedNodes.empty(); }
+    bool FreeingItems() const { return !m_doomed.empty() || !m_doomedBlocks.empty(); }
     // Runs done once nothing of a cleared tree waits to be deleted: at once when
     // nothing does. Not run when the adapter goes first.
     void WhenItemsFreed(std::function<void()> done);
@@ -131,6 +131,10 @@ private:
     // Puts an item at index among the children of parent (top level when null);
     // past the end: last.
     void PlaceItem(QTreeWidgetItem* parent, int index, QTreeWidgetItem* item);
+    // Nodes come from blocks of many and go back to a list of free ones: a large
+    // branch costs an allocation per block, not one per node.
+    Node* NewNode();
+    void FreeNode(Node* node);
     void Unlink(Node* node);
     void LinkAt(Node* parent, Node* child, int index);  // past the end or negative: last
     // Deletes waiting items and nodes until the time (milliseconds) is up; all
@@ -141,6 +145,9 @@ private:
     const TreeImageList& m_images;
     std::unique_ptr<Node> m_root;  // the top-level nodes are its children
     TreeKeyMap<Node*> m_nodes;
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    std::size_t m_usedInLastBlock = 0;
+    Node* m_freeNodes = nullptr;  // linked through next
     QString m_dropHighlight;
     // During a bulk change nothing is expanded or current; what is asked for
     // meanwhile is done at its end. A tree built from nothing is built outside
@@ -154,10 +161,11 @@ private:
     QStringList m_expandedBeforeBulk;
     int m_scrollBeforeBulk = 0;
     QString m_pendingVisible;  // asked to be made visible during the bulk change
-    // Items and nodes of cleared trees, out of the widget, waiting to be deleted:
-    // the branches taken out, and the path down to the next leaf to go.
+    // Items of cleared trees, out of the widget, waiting to be deleted (the
+    // branches taken out, and the path down to the next leaf to go), and the
+    // blocks of their nodes.
     std::vector<QTreeWidgetItem*> m_doomed;
-    std::vector<Node*> m_doomedNodes;
+    std::vector<std::unique_ptr<Node[]>> m_doomedBlocks;
     std::unique_ptr<QTimer> m_freeing;
     std::vector<std::function<void()>> m_whenFreed;
 };
