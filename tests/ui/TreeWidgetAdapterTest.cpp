@@ -208,6 +208,37 @@ TEST(TreeWidgetAdapter, ExpandingALargeBranchOpensOnlyItsFirstLevels) {
     EXPECT_FALSE(adapter.Item(QStringLiteral("top"))->isExpanded());  // only the branch itself
 }
 
+// A branch added below a node costs rows only as far as it is shown: its nodes
+// get items when their parents are opened, by the program or by the author.
+TEST(TreeWidgetAdapter, ABranchHasRowsOnlyWhereItIsShown) {
+    QTreeWidget widget;
+    TreeImageList images;
+    TreeWidgetAdapter adapter(widget, images);
+    const auto rows = [&] {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(&widget); *it; ++it) ++n;
+        return n;
+    };
+    adapter.Add(QString(), QStringLiteral("top"), QString(), QString());
+    adapter.ExpandBranch(QStringLiteral("top"));
+    {
+        KeyedTreeBulkChange bulk(adapter);
+        AddFan(adapter, QStringLiteral("top"), QStringLiteral("fan"), 6, 3);  // 259 nodes
+    }
+    EXPECT_EQ(adapter.Count(), 260);
+    EXPECT_EQ(rows(), 2);  // the top and the fan's own node, which can open
+    EXPECT_EQ(adapter.ExistingItem(QStringLiteral("fan"))->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(adapter.ExistingItem(QStringLiteral("fan.0")), nullptr);
+
+    widget.expandItem(adapter.ExistingItem(QStringLiteral("fan")));  // as the author's click does
+    EXPECT_EQ(rows(), 2 + 6);
+    adapter.SetSelectedKey(QStringLiteral("fan.5.5.5"));  // its ancestors' children get rows
+    EXPECT_EQ(rows(), 2 + 6 + 6 + 6);
+    EXPECT_EQ(adapter.SelectedKey(), QStringLiteral("fan.5.5.5"));
+    adapter.ExpandBranch(QStringLiteral("fan"));
+    EXPECT_EQ(rows(), 260);
+}
+
 TEST(TreeWidgetAdapter, ClearingALargeTreeEmptiesTheWidgetAtOnceAndDeletesItsItemsBetweenEvents) {
     QTreeWidget widget;
     TreeImageList images;

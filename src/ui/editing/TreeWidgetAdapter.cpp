@@ -174,22 +174,23 @@ void TreeWidgetAdapter::ShowOpenable(Node* parent) const {
 }
 
 void TreeWidgetAdapter::ShowChildren(const std::vector<Node*>& nodes) const {
-    // Items are made parents first and put below their parents deepest first,
-    // so that only a node whose item was in the view already adds rows to it.
-    std::vector<std::pair<Node*, QList<QTreeWidgetItem*>>> made;
+    // Items are made and put below their parents top down, outside the view; a
+    // parent's item in the view gets its children last, each such parent once.
+    // (Putting a branch below an item walks the whole branch: bottom up, a deep
+    // chain would be walked once per level.)
+    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> inView;
     for (Node* node : nodes) {
         if (node->childrenShown || !node->item) continue;
         QList<QTreeWidgetItem*> items;
         items.reserve(node->childCount);
         for (Node* c = node->firstChild; c; c = c->next) items << NewItem(c);
         node->childrenShown = true;
-        made.emplace_back(node, std::move(items));
-    }
-    for (auto m = made.rbegin(); m != made.rend(); ++m) {
-        QTreeWidgetItem* item = m->first->item;
+        QTreeWidgetItem* item = node->item;
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-        item->insertChildren(0, m->second);
+        if (item->treeWidget()) inView.emplace_back(item, std::move(items));
+        else item->insertChildren(0, items);
     }
+    for (auto& [item, items] : inView) item->insertChildren(0, items);
 }
 
 QTreeWidgetItem* TreeWidgetAdapter::ItemOf(Node* node) const {
