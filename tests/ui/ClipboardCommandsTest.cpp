@@ -9,12 +9,15 @@
 #include "core/editing/Clipboard.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "ui/editors/EditorHost.h"
+#include "ui/editors/ctlAltEditor.h"
 #include "ui/editors/ctlNodeEditor.h"
 #include "core/model/Keys.h"
 #include "core/session/DocumentSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -177,7 +180,7 @@ TEST(ClipboardCommands, KeyboardPasteInAFieldPastesTheNameNotTheRawContent) {
     EXPECT_EQ(t.prompts.clipboard, QStringLiteral("A"));
 }
 
-TEST(ClipboardCommands, PasteShowsTheSelectedNodesPanelAfresh) {
+TEST(ClipboardCommands, PasteLeavesTheSelectedNodesPanelUpToDate) {
     // B is an endpoint; a response pasted below it ends that: its panel must say so.
     ClipWindow t;
     t.w->Session().SetEndpoint(t.w->Document().nodules.Item(GetIDFromKey(t.b)), true);
@@ -196,6 +199,24 @@ TEST(ClipboardCommands, PasteShowsTheSelectedNodesPanelAfresh) {
     EXPECT_EQ(t.w->Tree().SelectedKey(), t.b);
     EXPECT_FALSE(after->cbxConclusion->isChecked());
     EXPECT_FALSE(after->cbxConclusion->isEnabled());
+
+    // r2 leads nowhere; a comment pasted below it is its next comment now.
+    t.FocusTree(t.b);
+    t.w->mnuEditCopy_Click();
+    t.FocusTree(t.r2);
+    t.w->tvConversation_MouseUp(Qt::LeftButton);
+    auto* response = qobject_cast<ctlAltEditor*>(t.w->Host().Current());
+    ASSERT_NE(response, nullptr);
+    ASSERT_FALSE(response->cmdRemoveComment->isVisibleTo(response));
+    t.w->ConversationTreeWidget()->setFocus();
+    t.w->mnuEditPaste_Click();
+    const Alternative& r2 = t.w->Document().alternatives.Item(GetIDFromKey(t.r2));
+    ASSERT_EQ(r2.toNodeType, TypeLetter::Nodule);
+    response = qobject_cast<ctlAltEditor*>(t.w->Host().Current());
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->cbxNextComment->currentText(), t.w->Document().nodules.Item(r2.toNodeID).txtName);
+    EXPECT_TRUE(response->cmdRemoveComment->isVisibleTo(response));
+    EXPECT_FALSE(response->cmdAddComment->isVisibleTo(response));
 }
 
 // A cut whose copy would not paste again is taken back once its reading back

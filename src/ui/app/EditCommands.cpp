@@ -218,8 +218,8 @@ void EditCommands::Paste() {
             m_ctx.tree.EnsureVisible(result.pastedKey);
         }
         // The paste may have changed what the selected node's panel shows (a
-        // comment that gained a response is no endpoint any more): rebuild it.
-        m_ctx.window.ShowSelectedNodeEditor();
+        // comment that gained a response is no endpoint any more).
+        m_ctx.window.RefreshSelectedNodeEditor();
         return;
     }
     case Aim::Field: {

@@ -21,6 +21,7 @@
 #include "ui/editing/TreeImageList.h"
 #include "ui/editing/TreeWidgetAdapter.h"
 #include "ui/editors/EditorHost.h"
+#include "ui/editors/EditorPanel.h"
 #include "ui/editors/EditorRegistry.h"
 #include "core/model/Keys.h"
 #include "core/publish/TemplateCheck.h"
@@ -463,6 +464,16 @@ void frmMain::ShowNodeEditor(const QString& key) {
 }
 
 void frmMain::ShowSelectedNodeEditor() { tvConversation_MouseUp(Qt::LeftButton); }
+
+void frmMain::RefreshSelectedNodeEditor() {
+    // Quicker than a new panel, and the author's place in it stays.
+    const QString key = m_tree->SelectedKey();
+    auto* panel = qobject_cast<EditorPanel*>(m_host->Current());
+    if (panel && !key.isEmpty() && currentEditorName() == EditorNameForType(GetObjectTypeFromKey(key)) &&
+        panel->ShowChangesInPlace())
+        return;
+    ShowSelectedNodeEditor();
+}
 
 // ---- Tree events ----------------------------------------------------------------
 

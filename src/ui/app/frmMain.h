@@ -161,6 +161,7 @@ private:
     QWidget* Window() override { return this; }
     void ShowNodeEditor(const QString& key) override;
     void ShowSelectedNodeEditor() override;
+    void RefreshSelectedNodeEditor() override;
     void ClearOtherSelections() override;
     void ShowConversationCaption() override;
     void ShowOptions() override;

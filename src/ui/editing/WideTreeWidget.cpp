@@ -35,6 +35,9 @@ WideTreeWidget::~WideTreeWidget() {
 }
 
 void WideTreeWidget::FitColumnToVisibleRows() {
+    // Fitted now: a fit still scheduled by the changes before would measure the
+    // same rows again.
+    m_fit.stop();
     const int wanted = std::max(sizeHintForColumn(0), viewport()->width());
     if (header()->sectionSize(0) == wanted) return;
     header()->resizeSection(0, wanted);

@@ -32,6 +32,9 @@ public:
 
     // The panel's field that has the keyboard focus (the Edit menu acts on it).
     QWidget* ActiveControl() const;
+    // Shows in place what an edit below the panel's object changed (a paste):
+    // false when the panel cannot, or shows another object, and must be made anew.
+    virtual bool ShowChangesInPlace() { return false; }
 
     // Texts travel between the document (line breaks as CR LF) and the fields (LF).
     static QString ToFieldText(const QString& text);

@@ -32,6 +32,9 @@ public:
     virtual void ShowNodeEditor(const QString& key) = 0;
     // Shows the panel of the tree's selected node.
     virtual void ShowSelectedNodeEditor() = 0;
+    // After an edit below the selected node (a paste): its panel shows what the
+    // edit changed, in place when it can, else anew.
+    virtual void RefreshSelectedNodeEditor() = 0;
     // What a click on a tree node does besides selecting it: no drop highlight,
     // nothing selected in the palette or the Character list.
     virtual void ClearOtherSelections() = 0;

@@ -78,21 +78,10 @@ ctlAltEditor::ctlAltEditor(const PanelContext& context, QWidget* parent)
         txtComment->setPlainText(ToFieldText(m_response->txtText));
         txtName->setEnabled(m_ctx.names.AltNameAsText != 1);
 
-        const bool hasNext = m_response->toNodeID != 0;
-        ShowLinkButtons(hasNext);
-        if (!hasNext) m_currentEntry = 0;
-        int next = 0;
-        if (m_response->toNodeType == TypeLetter::Nodule) next = m_response->toNodeID;
-        else if (m_response->toNodeType == TypeLetter::NoduleShort) next = doc.noduleShorts.Item(m_response->toNodeID).noduleID;
-        // Every comment of the document: large conversations hold tens of thousands,
-        // so the list reads their names only as it shows them.
-        auto* model = new CommentListModel(doc, !hasNext, cbxNextComment);
-        if (hasNext) m_currentEntry = model->RowOf(next);
         cbxNextComment->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         cbxNextComment->setMinimumContentsLength(16);
-        cbxNextComment->setModel(model);
+        ShowNextComment();
         if (auto* list = qobject_cast<QListView*>(cbxNextComment->view())) list->setUniformItemSizes(true);
-        cbxNextComment->setCurrentIndex(m_currentEntry);
 
         connect(txtName, &QLineEdit::textChanged, this, &ctlAltEditor::txtName_Change);
         connect(txtComment, &QPlainTextEdit::textChanged, this, &ctlAltEditor::txtComment_Change);
@@ -101,6 +90,31 @@ ctlAltEditor::ctlAltEditor(const PanelContext& context, QWidget* parent)
         connect(cmdRemoveComment, &QPushButton::clicked, this, &ctlAltEditor::cmdRemoveComment_Click);
         m_loading = false;
     });
+}
+
+void ctlAltEditor::ShowNextComment() {
+    const ConversationDocument& doc = m_ctx.session.Document();
+    const bool hasNext = m_response->toNodeID != 0;
+    ShowLinkButtons(hasNext);
+    if (!hasNext) m_currentEntry = 0;
+    int next = 0;
+    if (m_response->toNodeType == TypeLetter::Nodule) next = m_response->toNodeID;
+    else if (m_response->toNodeType == TypeLetter::NoduleShort) next = doc.noduleShorts.Item(m_response->toNodeID).noduleID;
+    // Every comment of the document: large conversations hold tens of thousands,
+    // so the list reads their names only as it shows them. The list's earlier
+    // model, a child of the list, goes with the change of model.
+    auto* model = new CommentListModel(doc, !hasNext, cbxNextComment);
+    if (hasNext) m_currentEntry = model->RowOf(next);
+    cbxNextComment->setModel(model);
+    cbxNextComment->setCurrentIndex(m_currentEntry);
+}
+
+bool ctlAltEditor::ShowChangesInPlace() {
+    if (!m_response || SelectedId() != m_response->objectID) return false;
+    m_loading = true;
+    ShowNextComment();
+    m_loading = false;
+    return true;
 }
 
 void ctlAltEditor::ShowLinkButtons(bool hasNext) {

@@ -30,6 +30,7 @@ public:
     void cbxNextComment_Click();
     void cmdAddComment_Click();
     void cmdRemoveComment_Click();
+    bool ShowChangesInPlace() override;
 
     static const QString kChangeQuestion;
     static const QString kRemoveQuestion;
@@ -37,6 +38,9 @@ public:
 
 private:
     void ShowLinkButtons(bool hasNext);
+    // The Next Comment list, the comment the response leads to chosen, and the
+    // buttons that go with it.
+    void ShowNextComment();
     bool ConfirmDeletion(const QString& text);
     QString ResponseKey() const;
     // The Comment Shortcut that stands under the response, or 0.

@@ -34,9 +34,7 @@ ctlNodeEditor::ctlNodeEditor(const PanelContext& context, QWidget* parent)
                                      Body()->addWidget(cbxConclusion);
                                  });
         m_comment = &m_ctx.session.Document().nodules.Item(SelectedId());
-        const bool canEnd = m_comment->alternatives.IsEmpty();
-        cbxConclusion->setEnabled(canEnd);
-        cbxConclusion->setChecked(canEnd && m_comment->conclusion);
+        ShowEndpoint();
         ShowObject(TypeLetter::Nodule, m_comment->objectID, m_comment->txtName, m_comment->txtText, m_comment->agentID);
         connect(cbxConclusion, &QCheckBox::clicked, this, &ctlNodeEditor::cbxConclusion_Click);
         m_loading = false;
@@ -44,6 +42,21 @@ ctlNodeEditor::ctlNodeEditor(const PanelContext& context, QWidget* parent)
 }
 
 ctlNodeEditor::~ctlNodeEditor() = default;
+
+// A comment with responses is no endpoint.
+void ctlNodeEditor::ShowEndpoint() {
+    const bool canEnd = m_comment->alternatives.IsEmpty();
+    cbxConclusion->setEnabled(canEnd);
+    cbxConclusion->setChecked(canEnd && m_comment->conclusion);
+}
+
+bool ctlNodeEditor::ShowChangesInPlace() {
+    if (!m_comment || SelectedId() != m_comment->objectID) return false;
+    m_loading = true;
+    ShowEndpoint();
+    m_loading = false;
+    return true;
+}
 
 int ctlNodeEditor::NameAsText() const { return m_ctx.names.NodeNameAsText; }
 

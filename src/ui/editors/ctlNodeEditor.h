@@ -25,6 +25,7 @@ public:
     QCheckBox* cbxConclusion = nullptr;
 
     void cbxConclusion_Click();
+    bool ShowChangesInPlace() override;
 
 protected:
     int NameAsText() const override;
@@ -32,6 +33,8 @@ protected:
     void ShowSpeakerPicture(int characterID) override;
 
 private:
+    void ShowEndpoint();
+
     Nodule* m_comment = nullptr;
 };
 
