@@ -57,8 +57,10 @@ DocumentSession::EditStep::EditStep(DocumentSession& session, const QString& lab
 }
 
 DocumentSession::EditStep::~EditStep() {
-    m_session.m_history.End();
+    EditHistory& history = m_session.m_history;
+    history.End();
     m_session.FollowModified();
+    if (!history.StepOpen() && !history.ShadowPrepared() && m_session.m_preparationLeft) m_session.m_preparationLeft();
 }
 
 void DocumentSession::EditObject(QChar letter, int id, const QString& label, const std::function<void()>& write) {
