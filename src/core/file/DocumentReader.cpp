@@ -813,6 +813,7 @@ void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const
     doc.AsideShorts.Reserve(size_t(doc.AsideShorts.Count()) + count[5]);
     size_t nodes = 0;
     for (size_t n : count) nodes += n;
+    doc.ReserveMoreIds(nodes);
     ops.Tree().Reserve(int(std::min<size_t>(nodes, INT_MAX)));
     ElementListCursor cursor(elements);
     DocumentReader(ops, cursor, shortcuts, read).ReadFragment(parentKey);
