@@ -123,6 +123,7 @@ DocumentSession::CutCheck DocumentSession::SettleCut(bool wait) {
 bool DocumentSession::Replay(bool undo) {
     const EditHistory::Replayed replayed = undo ? m_history.Undo() : m_history.Redo();
     if (!replayed.done) return false;
+    if (!m_history.ShadowPrepared() && m_preparationLeft) m_preparationLeft();
     ++m_changes;
     if (!replayed.selectedKey.isEmpty() && m_tree.Contains(replayed.selectedKey))
         m_tree.SetSelectedKey(replayed.selectedKey);

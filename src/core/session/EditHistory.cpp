@@ -758,7 +758,7 @@ void EditHistory::ApplyFields(const Step& step, bool after) {
     SetValues(after ? step.valuesAfter : step.valuesBefore);
 }
 
-void EditHistory::RefreshShadow(const Step& step) {
+void EditHistory::RefreshShadow(const Step& step, bool later) {
     std::vector<std::pair<QChar, const void*>> objects;
     for (const FieldChange& f : step.fields) objects.push_back({f.letter, f.object.get()});
     for (const Entry& e : step.entries) {
@@ -767,14 +767,21 @@ void EditHistory::RefreshShadow(const Step& step) {
     }
     for (const auto& [letter, raw] : objects)
         if (!InDocument(letter, raw)) Shadow(letter).Erase(IdOf(letter, raw));
-    for (const auto& [letter, raw] : objects)
-        if (InDocument(letter, raw)) CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
+    for (const auto& [letter, raw] : objects) {
+        if (!InDocument(letter, raw)) continue;
+        if (later) m_addedPending.push_back({letter, raw});
+        else CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
+    }
 }
 
 EditHistory::Replayed EditHistory::Undo() {
     Replayed replayed;
     if (!CanUndo()) return replayed;
-    if (!ShadowPrepared()) RebuildShadow();
+    // What is left of the copy is of objects of the step about to be undone,
+    // whose copy the undo takes again or drops: nothing of it is needed.
+    if (m_shadowPending) RebuildShadow();
+    m_addedPending.clear();
+    m_addedCopied = 0;
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
     {
@@ -810,7 +817,7 @@ EditHistory::Replayed EditHistory::Undo() {
         }
         ApplyFields(step, false);
     }
-    RefreshShadow(step);
+    RefreshShadow(step, false);
     m_state = step.stateBefore;
     replayed = {true, step.selectedBefore, step.characters};
     m_redo.push_back(std::move(step));
@@ -848,7 +855,8 @@ EditHistory::Replayed EditHistory::Redo() {
         }
         ApplyFields(step, true);
     }
-    RefreshShadow(step);
+    // The copy of what the redo put back is taken later, as after the step itself.
+    RefreshShadow(step, true);
     m_state = step.stateAfter;
     replayed = {true, step.selectedAfter, step.characters};
     m_undo.push_back(std::move(step));

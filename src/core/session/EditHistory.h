@@ -325,7 +325,9 @@ private:
     bool CopyAddedObjects(const QElapsedTimer& clock, int milliseconds);
     // Drops the copy; the next step takes it before it changes anything.
     void ForgetShadow();
-    void RefreshShadow(const Step& step);
+    // Takes the copy of the step's objects again after a replay; their copy is
+    // left for later when asked (the objects are then those of the last step).
+    void RefreshShadow(const Step& step, bool later);
     DocumentValues Values() const;
     void SetValues(const DocumentValues& values);
     void ApplyFields(const Step& step, bool after);
@@ -367,9 +369,10 @@ private:
     // How far the pending copy has come: the kind, and the members of it copied.
     int m_shadowKind = 0;
     size_t m_shadowCopied = 0;
-    // The objects the last step added, whose fields the copy still lacks (the
-    // step's entries keep them alive), and how many of them are copied. Every
-    // step, undo and redo completes the copy before it changes anything.
+    // Objects of the last step (added by it, or put back by its redo) whose
+    // fields the copy still lacks (the step's entries keep them alive), and how
+    // many of them are copied. Every step and redo completes the copy before it
+    // changes anything; an undo of that step takes its objects' copy anew.
     std::vector<std::pair<QChar, const void*>> m_addedPending;
     size_t m_addedCopied = 0;
     std::uint64_t m_state = 0;
