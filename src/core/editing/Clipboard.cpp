@@ -221,8 +221,11 @@ std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
     static std::shared_ptr<const DecodedFragment> last;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        if (last && lastText.size() == text.size() && (lastText.constData() == text.constData() || lastText == text))
+        if (last && lastText.size() == text.size() && (lastText.constData() == text.constData() || lastText == text)) {
+            // The same text made anew (a branch cut again): its holders compare it at once next time.
+            lastText = text;
             return last;
+        }
     }
     std::shared_ptr<const DecodedFragment> decoded = DecodeNow(text, false);
     std::shared_ptr<const DecodedFragment> previous;
