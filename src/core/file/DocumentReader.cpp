@@ -573,7 +573,7 @@ private:
         const QString key = m_ops.AddNodeNoduleShort(parentKey, BuildConversationKey(TypeLetter::Nodule, target), stored,
                                                      ShortcutName(known), false, false);
         m_noduleShortsRead.push_back(GetIDFromKey(key));
-        PastedShortcut(key, target, known);
+        PastedShortcut(key, target, known != nullptr);
         // Nothing more comes below a target read before: whether it is an endpoint is settled.
         if (known) m_ops.ShowShortcutEndpoint(key, *known);
     }
@@ -586,7 +586,7 @@ private:
         const QString key = m_ops.AddNodeAlternativeShort(parentKey, BuildConversationKey(TypeLetter::Alternative, target),
                                                           stored, ShortcutName(known));
         m_alternativeShortsRead.push_back(GetIDFromKey(key));
-        PastedShortcut(key, target, known);
+        PastedShortcut(key, target, known != nullptr);
     }
 
     void ReadAside(const QString& commentKey) {
@@ -607,7 +607,7 @@ private:
         const QString key = m_ops.AddNodeAsideShort(commentKey, BuildConversationKey(TypeLetter::Aside, target), stored,
                                                     ShortcutName(known));
         m_asideShortsRead.push_back(GetIDFromKey(key));
-        PastedShortcut(key, target, known);
+        PastedShortcut(key, target, known != nullptr);
     }
 
     // Paste mode: shortcuts that follow their pasted targets refer to the copies.

@@ -136,8 +136,8 @@ public:
     // to call while the author is idle.
     bool PrepareFirstEdit(int milliseconds) { return m_history.PrepareShadow(milliseconds); }
     bool FirstEditPrepared() const { return m_history.ShadowPrepared(); }
-    // Told when an edit ends leaving some of that preparation, for the window to
-    // do it between events.
+    // Told when an edit, undo or redo ends leaving some of that preparation, for
+    // the window to do it between events.
     void SetPreparationLeft(std::function<void()> left) { m_preparationLeft = std::move(left); }
     // Clears, then starts a conversation: its title placeholder, one Character
     // and the tree's root. Returns the root's key.
