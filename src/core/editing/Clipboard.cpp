@@ -221,8 +221,11 @@ std::shared_ptr<const DecodedFragment> Decode(const QString& text) {
     static std::shared_ptr<const DecodedFragment> last;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        if (last && lastText.size() == text.size() && (lastText.constData() == text.constData() || lastText == text))
+        if (last && lastText.size() == text.size() && (lastText.constData() == text.constData() || lastText == text)) {
+            // The same text made anew (a branch cut again): its holders compare it at once next time.
+            lastText = text;
             return last;
+        }
     }
     std::shared_ptr<const DecodedFragment> decoded = DecodeNow(text, false);
     std::shared_ptr<const DecodedFragment> previous;
@@ -318,17 +321,19 @@ public:
     ShortcutRules(const ConversationDocument& doc, const FragmentIndex& index, bool sameDocument)
         : m_index(index), m_sameDocument(sameDocument) {
         if (!sameDocument) return;
+        // In the index's order: sorted.
         for (const auto& [letter, id] : index.shortcutTargets) {
             const bool held = letter == TypeLetter::Nodule        ? doc.nodules.Contains(id)
                               : letter == TypeLetter::Alternative ? doc.alternatives.Contains(id)
                                                                   : doc.Asides.Contains(id);
-            if (held) m_heldBefore.emplace(letter, id);
+            if (held) m_heldBefore.emplace_back(letter, id);
         }
     }
 
     FragmentShortcutChoice Choose(const FragmentShortcut& s) override {
         const std::pair<QChar, int> target{TargetLetterOf(s.letter), s.targetId};
-        if (m_sameDocument && m_heldBefore.count(target)) return FragmentShortcutChoice::Original;
+        if (m_sameDocument && std::binary_search(m_heldBefore.begin(), m_heldBefore.end(), target))
+            return FragmentShortcutChoice::Original;
         if (m_index.HoldsObject(target)) return FragmentShortcutChoice::Copy;
         leftOut.push_back({QStringLiteral("You can Not paste ") + QStringLiteral("a ") + TypeNameOfLetter(s.letter) +
                                QStringLiteral(" from another Project unless the associated objects are also being pasted."),
@@ -341,7 +346,7 @@ public:
 private:
     const FragmentIndex& m_index;
     bool m_sameDocument;
-    std::set<std::pair<QChar, int>> m_heldBefore;
+    std::vector<std::pair<QChar, int>> m_heldBefore;
 };
 
 struct Placement {

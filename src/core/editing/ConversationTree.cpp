@@ -260,12 +260,15 @@ void ConversationTree::RefreshNoduleShortNode(NoduleShort& s) {
     Nodule& target = m_doc.nodules.Item(s.noduleID);
     const QString key = BuildConversationKey(TypeLetter::NoduleShort, s.objectID);
     m_tree.SetText(key, kShortcutTextPrefix + target.txtName);
-    if (target.toNodeID == 0 && !target.HasResponses()) {
-        m_tree.SetImage(key, TreeIcon::NoduleConclusionShortCut);
-        if (!target.conclusion) {
-            target.conclusion = true;
-            m_tree.SetImage(NoduleKey(target.objectID), TreeIcon::NoduleConclusion);
-        }
+    ShowShortcutEndpoint(key, target);
+}
+
+void ConversationTree::ShowShortcutEndpoint(const QString& shortcutKey, Nodule& target) {
+    if (target.toNodeID != 0 || target.HasResponses()) return;
+    m_tree.SetImage(shortcutKey, TreeIcon::NoduleConclusionShortCut);
+    if (!target.conclusion) {
+        target.conclusion = true;
+        m_tree.SetImage(NoduleKey(target.objectID), TreeIcon::NoduleConclusion);
     }
 }
 

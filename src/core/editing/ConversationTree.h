@@ -73,6 +73,10 @@ public:
     void RefreshShortcutNodes();
     // The same for the given shortcut nodes only (a paste refreshes what it added).
     void RefreshShortcutNodes(const std::vector<QString>& shortcutKeys);
+    // The endpoint part of that for one comment shortcut whose node already shows
+    // its final text, given its target: a target with nothing below it is an
+    // endpoint, and the shortcut's node shows it.
+    void ShowShortcutEndpoint(const QString& shortcutKey, Nodule& target);
 
     QString MoveNodeNodule(const QString& newParentKey, const QString& commentKey);
     QString MoveNodeAlternative(const QString& newParentKey, const QString& responseKey);

@@ -126,7 +126,9 @@ struct FragmentRead {
     // Identifier in the fragment -> identifier used, for the pasted comments,
     // responses and tips.
     IdMap<int> nodules, alternatives, asides;
-    // The keys of the shortcuts created, whose texts are still placeholders.
+    // The keys of the shortcuts created whose texts are still placeholders: those
+    // read before their target. The others show their final text and endpoint
+    // mark at once.
     std::vector<QString> shortcutKeys;
 };
 
@@ -173,8 +175,9 @@ void PrepareFragmentElements(FragmentElements& elements);
 // tree operations (a comment or a comment shortcut under the conversation root, a
 // comment or a response; anything else under a comment). Every object asks for
 // its stored identifier (kept when free); names and texts are unescaped;
-// characters and endpoint flags are taken over unchanged. Shortcut node texts are
-// left as placeholders for the shortcut fix-up, which is the caller's.
+// characters and endpoint flags are taken over unchanged. The node texts of
+// shortcuts read before their target are left as placeholders for the shortcut
+// fix-up, which is the caller's (`read.shortcutKeys`).
 //
 // A fragment that does not describe a valid piece of conversation raises
 // TalveroError (ErrorNumber::BadValue). What was added before the failure stays

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -538,11 +539,29 @@ private:
         return true;
     }
 
-    // Paste mode: notes a shortcut just created, to point it at a pasted copy later.
-    void PastedShortcut(const QString& key, int target) {
+    // Paste mode: the object the shortcut being read will refer to, when it is
+    // there already (held before the paste, or its copy read before it); its
+    // name is then final. Null otherwise, and always while loading.
+    template <class Objects>
+    auto* KnownTarget(const Objects& objects, IdMap<int> FragmentRead::*pasted, int target) const {
+        using Object = std::remove_pointer_t<decltype(objects.Find(target))>;
+        if (!m_read) return static_cast<Object*>(nullptr);
+        if (m_shortcutChoice == FragmentShortcutChoice::Original) return objects.Find(target);
+        const int* copy = (m_read->*pasted).Find(target);
+        return copy ? objects.Find(*copy) : static_cast<Object*>(nullptr);
+    }
+    // The name that gives a shortcut's node its final text at once, else the placeholder.
+    template <class Object>
+    static QString ShortcutName(const Object* known) {
+        return known ? kShortcutTextPrefix + known->txtName : kPlaceholderName;
+    }
+
+    // Paste mode: notes a shortcut just created, to point it at a pasted copy
+    // later, and to give it its text then unless it has it.
+    void PastedShortcut(const QString& key, int target, bool hasText) {
         if (!m_read) return;
         if (m_read->topKey.isEmpty()) m_read->topKey = key;
-        m_read->shortcutKeys.push_back(key);
+        if (!hasText) m_read->shortcutKeys.push_back(key);
         if (m_shortcutChoice == FragmentShortcutChoice::Copy) m_toCopies.push_back({key, target});
     }
 
@@ -550,20 +569,24 @@ private:
         const FragmentObjectValues& v = ObjectValues(TypeLetter::NoduleShort);
         const int target = v.targetID, stored = v.objectID;
         if (!PasteShortcutNow(TypeLetter::NoduleShort, stored, target, parentKey)) return;
+        Nodule* known = KnownTarget(m_doc.nodules, &FragmentRead::nodules, target);
         const QString key = m_ops.AddNodeNoduleShort(parentKey, BuildConversationKey(TypeLetter::Nodule, target), stored,
-                                                     kPlaceholderName, false, false);
+                                                     ShortcutName(known), false, false);
         m_noduleShortsRead.push_back(GetIDFromKey(key));
-        PastedShortcut(key, target);
+        PastedShortcut(key, target, known != nullptr);
+        // Nothing more comes below a target read before: whether it is an endpoint is settled.
+        if (known) m_ops.ShowShortcutEndpoint(key, *known);
     }
 
     void ReadAlternativeShort(const QString& parentKey) {
         const FragmentObjectValues& v = ObjectValues(TypeLetter::AlternativeShort);
         const int target = v.targetID, stored = v.objectID;
         if (!PasteShortcutNow(TypeLetter::AlternativeShort, stored, target, parentKey)) return;
+        const Alternative* known = KnownTarget(m_doc.alternatives, &FragmentRead::alternatives, target);
         const QString key = m_ops.AddNodeAlternativeShort(parentKey, BuildConversationKey(TypeLetter::Alternative, target),
-                                                          stored, kPlaceholderName);
+                                                          stored, ShortcutName(known));
         m_alternativeShortsRead.push_back(GetIDFromKey(key));
-        PastedShortcut(key, target);
+        PastedShortcut(key, target, known != nullptr);
     }
 
     void ReadAside(const QString& commentKey) {
@@ -580,10 +603,11 @@ private:
         const FragmentObjectValues& v = ObjectValues(TypeLetter::AsideShort);
         const int target = v.targetID, stored = v.objectID;
         if (!PasteShortcutNow(TypeLetter::AsideShort, stored, target, commentKey)) return;
+        const aside* known = KnownTarget(m_doc.Asides, &FragmentRead::asides, target);
         const QString key = m_ops.AddNodeAsideShort(commentKey, BuildConversationKey(TypeLetter::Aside, target), stored,
-                                                    kPlaceholderName);
+                                                    ShortcutName(known));
         m_asideShortsRead.push_back(GetIDFromKey(key));
-        PastedShortcut(key, target);
+        PastedShortcut(key, target, known != nullptr);
     }
 
     // Paste mode: shortcuts that follow their pasted targets refer to the copies.
@@ -789,6 +813,7 @@ void ReadFragment(ConversationTree& ops, const FragmentElements& elements, const
     doc.AsideShorts.Reserve(size_t(doc.AsideShorts.Count()) + count[5]);
     size_t nodes = 0;
     for (size_t n : count) nodes += n;
+    doc.ReserveMoreIds(nodes);
     ops.Tree().Reserve(int(std::min<size_t>(nodes, INT_MAX)));
     ElementListCursor cursor(elements);
     DocumentReader(ops, cursor, shortcuts, read).ReadFragment(parentKey);

@@ -55,6 +55,8 @@ public:
 
     // A hint that a document of about this many objects is being read.
     void Reserve(int objects);
+    // Room for this many more identifiers (a branch being pasted).
+    void ReserveMoreIds(size_t objects) { m_holders.reserve(m_holders.size() + objects); }
 
     // Empties the seven collections, zeroes the counters and the file and
     // conversation texts and renews DocumentToken; RootNodeID and the background

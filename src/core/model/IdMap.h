@@ -99,9 +99,10 @@ private:
         return size_t((std::uint64_t(std::uint32_t(key)) * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
     }
 
-    // Room for at least count entries under three quarters full.
+    // Room for at least count entries under three quarters full. Small maps (a
+    // comment's few responses) start small: a document holds many of them.
     void Grow(size_t count) {
-        size_t capacity = 16;
+        size_t capacity = 4;
         while (capacity * 3 < count * 4) capacity *= 2;
         if (capacity <= m_slots.size()) return;
         std::vector<Slot> old(capacity, Slot{0, V(), false});

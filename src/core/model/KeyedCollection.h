@@ -74,6 +74,8 @@ public:
         if (!added)
             Fail(ErrorNumber::DuplicateKey, QStringLiteral("This key is already associated with an element of this collection: %1").arg(id));
         *at = Position(m_slots.size());
+        // A comment's list mostly holds a few members: room for them in one go.
+        if (m_slots.capacity() == 0) m_slots.reserve(kFirstRoom);
         m_slots.push_back({std::move(object), ++m_lastStamp});
         if (m_tracker) m_tracker->IdAdded(id);
         Added(*m_slots.back().object);
@@ -251,6 +253,8 @@ private:
             if (m_slots[i].object) m_index[m_slots[i].object->objectID] = Position(i);
         m_sortedEnd = -1;
     }
+
+    static constexpr size_t kFirstRoom = 4;
 
     // Stamps grow along the slots (once normalized), so a stamp finds its place.
     mutable std::vector<Slot> m_slots;

@@ -57,8 +57,10 @@ DocumentSession::EditStep::EditStep(DocumentSession& session, const QString& lab
 }
 
 DocumentSession::EditStep::~EditStep() {
-    m_session.m_history.End();
+    EditHistory& history = m_session.m_history;
+    history.End();
     m_session.FollowModified();
+    if (!history.StepOpen() && !history.ShadowPrepared() && m_session.m_preparationLeft) m_session.m_preparationLeft();
 }
 
 void DocumentSession::EditObject(QChar letter, int id, const QString& label, const std::function<void()>& write) {
@@ -121,6 +123,7 @@ DocumentSession::CutCheck DocumentSession::SettleCut(bool wait) {
 bool DocumentSession::Replay(bool undo) {
     const EditHistory::Replayed replayed = undo ? m_history.Undo() : m_history.Redo();
     if (!replayed.done) return false;
+    if (!m_history.ShadowPrepared() && m_preparationLeft) m_preparationLeft();
     ++m_changes;
     if (!replayed.selectedKey.isEmpty() && m_tree.Contains(replayed.selectedKey))
         m_tree.SetSelectedKey(replayed.selectedKey);

@@ -130,11 +130,15 @@ public:
     // Runs work on the freeing thread once everything handed over so far has
     // been freed (giving memory back to the system, say).
     void AfterFreeing(std::function<void()> work) { m_release.Then(std::move(work)); }
-    // Does about this many milliseconds of what the first edit after opening
-    // would otherwise do (the history's copy of every object); true once nothing
-    // is left. For the window to call while the author is idle.
+    // Does about this many milliseconds of what the next edit would otherwise do
+    // (the history's copy of every object after opening, of the objects an edit
+    // added, such as a large paste's); true once nothing is left. For the window
+    // to call while the author is idle.
     bool PrepareFirstEdit(int milliseconds) { return m_history.PrepareShadow(milliseconds); }
     bool FirstEditPrepared() const { return m_history.ShadowPrepared(); }
+    // Told when an edit, undo or redo ends leaving some of that preparation, for
+    // the window to do it between events.
+    void SetPreparationLeft(std::function<void()> left) { m_preparationLeft = std::move(left); }
     // Clears, then starts a conversation: its title placeholder, one Character
     // and the tree's root. Returns the root's key.
     QString New();
@@ -283,6 +287,7 @@ private:
     bool m_restoring = false;
     std::function<std::int64_t()> m_clock;
     std::function<bool(const QString&)> m_fragmentCheck;
+    std::function<void()> m_preparationLeft;
     // A cut's clipboard text, made on another thread, and whether it read back.
     struct CutText {
         QString text;

@@ -2,8 +2,6 @@
 
 #include "core/model/Keys.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 
 namespace talvero {
@@ -246,19 +244,22 @@ void EditHistory::ForgetShadow() {
     m_shadowPending = true;
     m_shadowKind = 0;
     m_shadowCopied = 0;
+    m_addedPending.clear();
+    m_addedCopied = 0;
 }
 
 void EditHistory::RebuildShadow() { CopyShadow(-1); }
 
 bool EditHistory::PrepareShadow(int milliseconds) {
     // An open step took the copy when it opened.
-    if (!m_shadowPending || m_depth > 0) return true;
+    if (ShadowPrepared() || m_depth > 0) return true;
     return CopyShadow(std::max(0, milliseconds));
 }
 
 bool EditHistory::CopyShadow(int milliseconds) {
     QElapsedTimer clock;
     clock.start();
+    if (!m_shadowPending) return CopyAddedObjects(clock, milliseconds);
     // Nothing changes between two parts of the copy: every change opens a step,
     // which completes the copy first.
     auto copy = [&](QChar letter, const auto& members) {
@@ -277,6 +278,19 @@ bool EditHistory::CopyShadow(int milliseconds) {
         if (!WithMembers(letter, true, [&](const auto& members) { return copy(letter, members); })) return false;
     }
     m_shadowPending = false;
+    return CopyAddedObjects(clock, milliseconds);
+}
+
+bool EditHistory::CopyAddedObjects(const QElapsedTimer& clock, int milliseconds) {
+    // The objects are still in the document with the fields the step left them:
+    // nothing changes before the copy is complete.
+    while (m_addedCopied < m_addedPending.size()) {
+        const auto [letter, raw] = m_addedPending[m_addedCopied];
+        CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
+        if (++m_addedCopied % 256 == 0 && milliseconds >= 0 && clock.elapsed() >= milliseconds) return false;
+    }
+    m_addedPending.clear();
+    m_addedCopied = 0;
     return true;
 }
 
@@ -315,8 +329,8 @@ void EditHistory::Begin(const QString& label, const QString& coalesceKey, std::i
         return;
     }
     Settle();
-    // Nothing has changed since the last reset: the copy taken now is the start.
-    if (m_shadowPending) RebuildShadow();
+    // Nothing has changed since the last reset or step: the copy taken now is the start.
+    if (!ShadowPrepared()) RebuildShadow();
     m_touched.clear();
     m_addedObjects.clear();
     m_removedInStep = false;
@@ -517,7 +531,7 @@ void EditHistory::ExpectNodes(int nodes) {
 void EditHistory::TreeCleared() {
     // The step forgets everything before it, so the document about to go needs no
     // copy; what was taken of it ahead goes.
-    if (!m_replaying && m_depth == 0 && m_shadowPending) {
+    if (!m_replaying && m_depth == 0 && !ShadowPrepared()) {
         ForgetShadow();
         m_shadowPending = false;
     }
@@ -634,7 +648,10 @@ void EditHistory::CloseStep() {
         if (f.letter == kCharacter) m_open.characters = true;
     for (const auto& [letter, raw] : gone) Shadow(letter).Erase(IdOf(letter, raw));
     for (Kept& k : kept) Shadow(k.letter).Set(IdOf(k.letter, k.object), std::move(k.fields));
-    for (const auto& [letter, raw] : m_addedObjects) CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
+    // The added objects' fields are copied later, between events or by whatever
+    // comes next: a large paste need not wait for them.
+    m_addedPending.swap(m_addedObjects);
+    m_addedCopied = 0;
     m_touched.clear();
     m_addedObjects.clear();
     m_expectedNodes = 0;
@@ -741,7 +758,7 @@ void EditHistory::ApplyFields(const Step& step, bool after) {
     SetValues(after ? step.valuesAfter : step.valuesBefore);
 }
 
-void EditHistory::RefreshShadow(const Step& step) {
+void EditHistory::RefreshShadow(const Step& step, bool later) {
     std::vector<std::pair<QChar, const void*>> objects;
     for (const FieldChange& f : step.fields) objects.push_back({f.letter, f.object.get()});
     for (const Entry& e : step.entries) {
@@ -750,13 +767,21 @@ void EditHistory::RefreshShadow(const Step& step) {
     }
     for (const auto& [letter, raw] : objects)
         if (!InDocument(letter, raw)) Shadow(letter).Erase(IdOf(letter, raw));
-    for (const auto& [letter, raw] : objects)
-        if (InDocument(letter, raw)) CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
+    for (const auto& [letter, raw] : objects) {
+        if (!InDocument(letter, raw)) continue;
+        if (later) m_addedPending.push_back({letter, raw});
+        else CopyFields(letter, raw, Shadow(letter).Place(IdOf(letter, raw)));
+    }
 }
 
 EditHistory::Replayed EditHistory::Undo() {
     Replayed replayed;
     if (!CanUndo()) return replayed;
+    // What is left of the copy is of objects of the step about to be undone,
+    // whose copy the undo takes again or drops: nothing of it is needed.
+    if (m_shadowPending) RebuildShadow();
+    m_addedPending.clear();
+    m_addedCopied = 0;
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
     {
@@ -792,7 +817,7 @@ EditHistory::Replayed EditHistory::Undo() {
         }
         ApplyFields(step, false);
     }
-    RefreshShadow(step);
+    RefreshShadow(step, false);
     m_state = step.stateBefore;
     replayed = {true, step.selectedBefore, step.characters};
     m_redo.push_back(std::move(step));
@@ -802,6 +827,7 @@ EditHistory::Replayed EditHistory::Undo() {
 EditHistory::Replayed EditHistory::Redo() {
     Replayed replayed;
     if (!CanRedo()) return replayed;
+    if (!ShadowPrepared()) RebuildShadow();
     Step step = std::move(m_redo.back());
     m_redo.pop_back();
     {
@@ -829,7 +855,8 @@ EditHistory::Replayed EditHistory::Redo() {
         }
         ApplyFields(step, true);
     }
-    RefreshShadow(step);
+    // The copy of what the redo put back is taken later, as after the step itself.
+    RefreshShadow(step, true);
     m_state = step.stateAfter;
     replayed = {true, step.selectedAfter, step.characters};
     m_undo.push_back(std::move(step));

@@ -4,6 +4,7 @@
 #include "core/model/ConversationDocument.h"
 #include "core/model/IdMap.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
@@ -215,11 +216,12 @@ public:
     bool ExplicitStepOpen() const { return m_depth > 0 && !m_implicit; }
     // Forgets the steps that Redo would put back.
     void ForgetRedo();
-    // Takes part of the copy of every object's fields that the first step after a
-    // reset needs, for about this many milliseconds, so that the copy can be taken
-    // while the author is idle rather than by the first edit. True once complete.
+    // Takes part of the copy of every object's fields that the next step needs,
+    // for about this many milliseconds, so that the copy can be taken while the
+    // author is idle rather than by the next edit: the whole document after a
+    // reset, the objects a step added after it closed. True once complete.
     bool PrepareShadow(int milliseconds);
-    bool ShadowPrepared() const { return !m_shadowPending; }
+    bool ShadowPrepared() const { return !m_shadowPending && m_addedPending.empty(); }
     // Forgets every step and takes the document as it is now as the start.
     void Reset();
     // Reset, handing over what it forgets (plain data: nothing in it refers to
@@ -320,9 +322,12 @@ private:
     // Copies objects until the time (milliseconds) is up, none when negative;
     // true once the copy is complete.
     bool CopyShadow(int milliseconds);
+    bool CopyAddedObjects(const QElapsedTimer& clock, int milliseconds);
     // Drops the copy; the next step takes it before it changes anything.
     void ForgetShadow();
-    void RefreshShadow(const Step& step);
+    // Takes the copy of the step's objects again after a replay; their copy is
+    // left for later when asked (the objects are then those of the last step).
+    void RefreshShadow(const Step& step, bool later);
     DocumentValues Values() const;
     void SetValues(const DocumentValues& values);
     void ApplyFields(const Step& step, bool after);
@@ -364,6 +369,12 @@ private:
     // How far the pending copy has come: the kind, and the members of it copied.
     int m_shadowKind = 0;
     size_t m_shadowCopied = 0;
+    // Objects of the last step (added by it, or put back by its redo) whose
+    // fields the copy still lacks (the step's entries keep them alive), and how
+    // many of them are copied. Every step and redo completes the copy before it
+    // changes anything; an undo of that step takes its objects' copy anew.
+    std::vector<std::pair<QChar, const void*>> m_addedPending;
+    size_t m_addedCopied = 0;
     std::uint64_t m_state = 0;
     std::uint64_t m_lastState = 0;
 };

@@ -44,6 +44,8 @@ void DocumentCommands::Handle(int procedureNumber, const char* procedureName, Wo
 namespace {
 // Each part of the preparation of the first edit stays well within one frame.
 constexpr int kPreparingSliceMs = 4;
+// After an edit, the window shows it before the preparation begins.
+constexpr int kPreparingAfterEditMs = 20;
 }  // namespace
 
 DocumentCommands::DocumentCommands(const PanelContext& context, DocumentWindow& window)
@@ -51,8 +53,12 @@ DocumentCommands::DocumentCommands(const PanelContext& context, DocumentWindow& 
     m_prepareFirstEdit.setInterval(0);
     QObject::connect(&m_prepareFirstEdit, &QTimer::timeout, [this] {
         if (m_ctx.session.PrepareFirstEdit(kPreparingSliceMs)) m_prepareFirstEdit.stop();
+        else if (m_prepareFirstEdit.interval() != 0) m_prepareFirstEdit.setInterval(0);
     });
+    m_ctx.session.SetPreparationLeft([this] { m_prepareFirstEdit.start(kPreparingAfterEditMs); });
 }
+
+DocumentCommands::~DocumentCommands() { m_ctx.session.SetPreparationLeft(nullptr); }
 
 QString DocumentCommands::CaptionFor(const QString& conversationName) {
     return conversationName.isEmpty() ? kCaptionSuffix : conversationName + QStringLiteral(" - ") + kCaptionSuffix;
@@ -176,7 +182,7 @@ void DocumentCommands::ShowOpenedDocument() {
     m_window.ShowDocumentFrames(true);
     m_window.SetCaption(CaptionFor(m_ctx.session.Document().ConversationName));
     m_window.ShowConversationNode(false);
-    m_prepareFirstEdit.start();
+    m_prepareFirstEdit.start(0);
 }
 
 void DocumentCommands::mnuFileClose_Click() {

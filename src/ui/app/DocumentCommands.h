@@ -31,6 +31,9 @@ public:
 class DocumentCommands {
 public:
     DocumentCommands(const PanelContext& context, DocumentWindow& window);
+    ~DocumentCommands();
+    DocumentCommands(const DocumentCommands&) = delete;
+    DocumentCommands& operator=(const DocumentCommands&) = delete;
 
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
@@ -75,8 +78,9 @@ private:
 
     PanelContext m_ctx;
     DocumentWindow& m_window;
-    // After opening, does what the first edit would otherwise wait for, a few
-    // milliseconds at a time between events.
+    // After opening, and shortly after an edit that left some (a large paste),
+    // does what the next edit would otherwise wait for, a few milliseconds at a
+    // time between events.
     QTimer m_prepareFirstEdit;
 };
 

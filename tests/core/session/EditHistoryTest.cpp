@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace talvero {
@@ -765,6 +766,76 @@ TEST_F(HistoryFixture, EditsAfterALargePasteUndoOnThePastedObjectsAndOnThoseBefo
         EXPECT_EQ(Snapshot(session, tree), before) << key.toStdString();
         ASSERT_TRUE(session.Redo());
         EXPECT_EQ(Snapshot(session, tree), after) << key.toStdString();
+    }
+}
+
+// A paste leaves the history's copy of the pasted objects' fields to be taken
+// later, in parts between events or all at once by what comes next: edits of
+// pasted and older objects, undo and redo give back the very documents whether
+// none, some or all of that copy was taken before them.
+TEST_F(HistoryFixture, APastesCopyOfFieldsTakenInPartsServesWhateverComesNext) {
+    struct Order {
+        const char* name;
+        bool undoFirst;  // the paste undone and redone before the edits
+    };
+    for (const Order order : {Order{"edits first", false}, Order{"undo first", true}}) {
+        for (const int parts : {0, 1, -1}) {  // -1: every part
+            SCOPED_TRACE(std::string(order.name) + ", parts " + std::to_string(parts));
+            SetUp();
+            // More objects than one part of the copy takes (256).
+            QString below = kRoot, top, oldComment;
+            {
+                DocumentSession::EditStep step(session, QStringLiteral("Build"));
+                for (int i = 0; i < 300; ++i) {
+                    const QString comment =
+                        ops.AddNodeNodule(below, BuildPaletteKey(TypeLetter::Nodule), 0, QString(), false);
+                    if (top.isEmpty()) top = comment;
+                    oldComment = comment;
+                    below = ops.AddNodeAlternative(comment, BuildPaletteKey(TypeLetter::Alternative), 0, QString());
+                }
+            }
+            std::vector<QByteArray> states{Snapshot(session, tree)};
+            int told = 0;
+            session.SetPreparationLeft([&told] { ++told; });
+            NoQuestions quiet;
+            QString pasted;
+            {
+                DocumentSession::EditStep step(session, QStringLiteral("Paste"));
+                pasted = PasteObject(ops, CopyObjectText(ops, top), below, quiet).pastedKey;
+            }
+            session.SetPreparationLeft(nullptr);
+            ASSERT_FALSE(pasted.isEmpty());
+            EXPECT_EQ(told, 1);
+            EXPECT_FALSE(session.FirstEditPrepared());
+            states.push_back(Snapshot(session, tree));
+            int taken = 0;
+            while ((parts < 0 || taken < parts) && !session.PrepareFirstEdit(0)) ++taken;
+            EXPECT_EQ(session.FirstEditPrepared(), parts < 0);
+            if (order.undoFirst) {
+                ASSERT_TRUE(session.Undo());
+                EXPECT_EQ(Snapshot(session, tree), states[0]);
+                ASSERT_TRUE(session.Redo());
+                EXPECT_EQ(Snapshot(session, tree), states[1]);
+            }
+            // Typing into a pasted comment and an older one, then a pasted branch removed.
+            const QString pastedResponse = tree.ChildKeys(pasted).constFirst();
+            for (const QString& key : {pasted, oldComment}) {
+                now += 5000;
+                Type(key, QStringLiteral("typed"));
+                states.push_back(Snapshot(session, tree));
+            }
+            session.RemoveObject(pastedResponse);
+            states.push_back(Snapshot(session, tree));
+            EXPECT_EQ(CheckConsistency(doc, tree), QStringList());
+            for (size_t i = states.size() - 1; i-- > 0;) {
+                ASSERT_TRUE(session.Undo());
+                EXPECT_EQ(Snapshot(session, tree), states[i]) << "undo to " << i;
+            }
+            for (size_t i = 1; i < states.size(); ++i) {
+                ASSERT_TRUE(session.Redo());
+                EXPECT_EQ(Snapshot(session, tree), states[i]) << "redo to " << i;
+            }
+        }
     }
 }
 
