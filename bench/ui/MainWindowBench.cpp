@@ -175,6 +175,7 @@ const std::vector<std::string> kRows = {"open through File > Open",
                                         "cut",
                                         "reading back after cut",
                                         "paste",
+                                        "after pasting, between events (history's copy)",
                                         "showing a Learner Response panel"};
 
 double Median(std::vector<double> v) {
@@ -369,9 +370,17 @@ void CutPasteStep(benchmark::State& state, int target, const std::string& label)
         whole.Keep("reading back after cut", label);
         const int afterCut = win.w.Tree().Count();
         if (afterCut >= before) state.SkipWithError("nothing was cut");
+        // The author clicks the node to paste on, which shows its panel.
         FocusTree(win, parent);
+        win.w.tvConversation_MouseUp(Qt::LeftButton);
+        Settle();
         win.prompts.answers = {PromptAnswer::Ok};
         const double paste = Timed(state, "paste", label, [&] { win.w.mnuEditPaste_Click(); });
+        // The history's copy of the pasted objects, which the window takes in
+        // parts between events once the paste shows; timed without the waits.
+        const Stopwatch idle;
+        while (!win.w.Session().FirstEditPrepared()) win.w.Session().PrepareFirstEdit(4);
+        idle.Keep("after pasting, between events (history's copy)", label);
         // Branches that shortcuts outside it kept were moved, not cut, so the
         // paste may bring back fewer nodes than the cut took.
         if (win.w.Tree().Count() <= afterCut) state.SkipWithError("nothing was pasted");

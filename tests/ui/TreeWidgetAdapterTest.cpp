@@ -290,9 +290,11 @@ TEST(TreeWidgetAdapter, ClearingALargeTreeEmptiesTheWidgetAtOnceAndDeletesItsIte
 // expanded, the same selection and the same scroll position, however many rows
 // come back at once.
 TEST(TreeWidgetAdapter, ABulkChangeKeepsWhatIsExpandedAndTheScrollPosition) {
-    for (const auto& [selected, removes] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+    // Only adds (the view keeps its state), one row out and many rows out (the
+    // view's state is put aside for the change).
+    for (const auto& [selected, removes] : {std::pair{true, 1}, {false, 1}, {true, 0}, {false, 0}, {true, 24}, {false, 24}}) {
         SCOPED_TRACE(selected ? "a node selected" : "nothing selected");
-        SCOPED_TRACE(removes ? "adds and removes" : "only adds");
+        SCOPED_TRACE(removes);
         WideTreeWidget widget;
         widget.resize(300, 200);
         widget.show();
@@ -319,7 +321,8 @@ TEST(TreeWidgetAdapter, ABulkChangeKeepsWhatIsExpandedAndTheScrollPosition) {
         adapter.BeginBulkChange();
         adapter.Add(QStringLiteral("fan.0"), QStringLiteral("new"), QStringLiteral("new"), QString());
         adapter.Add(QStringLiteral("new"), QStringLiteral("new.0"), QStringLiteral("new.0"), QString());
-        if (removes) adapter.Remove(QStringLiteral("fan.5.5.5"));
+        for (int i = 0; i < removes; ++i)
+            adapter.Remove(QStringLiteral("fan.%1.%2.5").arg(5 - i / 6).arg(i % 6));
         EXPECT_EQ(adapter.SelectedKey(), selected ? QStringLiteral("fan.3.2") : QString());
         adapter.EndBulkChange();
 

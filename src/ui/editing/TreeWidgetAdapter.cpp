@@ -334,7 +334,7 @@ void TreeWidgetAdapter::DropItems(Node* top) {
 void TreeWidgetAdapter::Remove(const QString& key) {
     PlaceHeld();
     Node* node = Lookup(key);
-    QuietView();
+    RowLeaving(node->item);
     DropItems(node);
     Node* parent = node->parent;
     Unlink(node);
@@ -430,7 +430,7 @@ void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, in
     Node* parent = ParentFor(newParentKey);
     for (const Node* a = parent; a; a = a->parent)
         if (a == node) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
-    QuietView();
+    RowLeaving(node->item);
     // A node with an item keeps it, and with it its expansion and selection.
     if (node->item && !parent->childrenShown) {
         ItemOf(parent);
@@ -447,12 +447,15 @@ void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, in
         return;
     }
     QTreeWidgetItem* item = node->item;
-    const bool wasCurrent = item && !InBulk() && m_widget.currentItem() == item;
-    const bool wasExpanded = item && !InBulk() && item->isExpanded();
+    // Unless the view was quietened, it still knows them (and a bulk change
+    // puts the selection back at its end).
+    const bool inView = item && item->treeWidget() && !m_quiet;
+    const bool wasCurrent = inView && !InBulk() && m_widget.currentItem() == item;
+    const bool wasExpanded = inView && item->isExpanded();
     if (item) TakeItem(item);
     else item = NewItem(node);
     PlaceItem(ParentItem(node), index, item);
-    if (wasExpanded) item->setExpanded(true);
+    if (wasExpanded) ExpandItem(item);
     if (wasCurrent) m_widget.setCurrentItem(item);
 }
 
@@ -632,10 +635,17 @@ void TreeWidgetAdapter::BeginBulkChange() {
     m_detachedTop.clear();
 }
 
-// The view updates a stored index for every expanded row and the current row on
-// each row taken out: from the first one on, it keeps none until the change ends.
-// Note the expanded nodes to restore them. A change that only adds (a paste)
-// leaves the view as it is, and costs nothing for the rows already expanded.
+// On each row taken out the view's model visits every expanded row and its
+// ancestors (to update the indexes it keeps for them): for a large expanded tree
+// even one row costs more than putting the view's state aside until the change
+// ends. A change that only adds (a paste) leaves the view as it is.
+void TreeWidgetAdapter::RowLeaving(const QTreeWidgetItem* item) {
+    if (!InBulk() || Detached() || m_quiet || !item || !item->treeWidget()) return;
+    QuietView();
+}
+
+// Notes the expanded nodes to restore them, and leaves the view nothing expanded
+// and no current row.
 void TreeWidgetAdapter::QuietView() {
     if (!InBulk() || Detached() || m_quiet) return;
     m_quiet = true;
@@ -664,8 +674,9 @@ void TreeWidgetAdapter::EndBulkChange() {
     if (restoreScroll) m_widget.doItemsLayout();
     m_widget.setUpdatesEnabled(true);
     m_quiet = false;
-    if (m_nodes.contains(m_selectedBeforeBulk)) SetSelectedKey(m_selectedBeforeBulk);
-    else if (m_selectedBeforeBulk.isEmpty() && SelectedKey().size()) SetSelectedKey(QString());
+    // The view may have made another row current as rows left it.
+    const QString selected = m_nodes.contains(m_selectedBeforeBulk) ? m_selectedBeforeBulk : QString();
+    if (selected != SelectedKey()) SetSelectedKey(selected);
     m_selectedBeforeBulk.clear();
     if (m_nodes.contains(m_pendingVisible)) EnsureVisible(m_pendingVisible);
     else if (restoreScroll) m_widget.verticalScrollBar()->setValue(m_scrollBeforeBulk);

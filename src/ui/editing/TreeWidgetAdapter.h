@@ -113,8 +113,9 @@ private:
 
     bool InBulk() const { return m_bulkDepth > 0; }
     bool Detached() const { return m_detached; }
-    // Before the first row leaves the view during a bulk change: the view keeps
-    // nothing expanded and no current row until the change ends (see BeginBulkChange).
+    // Before a row leaves the view during a bulk change: from then on the view
+    // keeps nothing expanded and no current row until the change ends.
+    void RowLeaving(const QTreeWidgetItem* item);
     void QuietView();
     // A branch added during a bulk change below a node in view is built outside
     // the view and put in place when anything else changes the widget's rows,
