@@ -129,7 +129,7 @@ void SettleFreeing(Window& win) {
 // Lets the window do what it does between events after opening (the history's
 // copy of the objects), as it would before an author's first edit.
 void SettleIdleWork(Window& win) {
-    while (!win.w.Session().FirstEditPrepared()) QApplication::processEvents();
+    while (!win.w.Session().NextEditPrepared()) QApplication::processEvents();
 }
 
 // A fresh copy of the document open in the window, ready to be changed.
@@ -379,7 +379,7 @@ void CutPasteStep(benchmark::State& state, int target, const std::string& label)
         // The history's copy of the pasted objects, which the window takes in
         // parts between events once the paste shows; timed without the waits.
         const Stopwatch idle;
-        while (!win.w.Session().FirstEditPrepared()) win.w.Session().PrepareFirstEdit(4);
+        while (!win.w.Session().NextEditPrepared()) win.w.Session().PrepareNextEdit(4);
         idle.Keep("after pasting, between events (history's copy)", label);
         // Branches that shortcuts outside it kept were moved, not cut, so the
         // paste may bring back fewer nodes than the cut took.

@@ -80,8 +80,8 @@ TEST(ClipboardCommands, CopyAndPasteASubtreeInTheTree) {
     EXPECT_TRUE(t.w->Tree().Item(t.r2)->isExpanded());
     EXPECT_TRUE(t.w->Tree().Item(BuildConversationKey(TypeLetter::Nodule, r2.toNodeID))->isExpanded());
     // What the next edit needs of the pasted objects is prepared between events.
-    EXPECT_FALSE(t.w->Session().FirstEditPrepared());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return t.w->Session().FirstEditPrepared(); }, 2000));
+    EXPECT_FALSE(t.w->Session().NextEditPrepared());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.w->Session().NextEditPrepared(); }, 2000));
 }
 
 TEST(ClipboardCommands, CutAsksAndCancelOnlyEmptiesTheClipboard) {

@@ -244,9 +244,9 @@ TEST(MainWindowDocument, SaveAsSaveAndOpenThroughTheWindow) {
     EXPECT_TRUE(other.w->Tree().Item(kRootKey)->isExpanded());
     EXPECT_TRUE(other.w->Tree().Item(root)->isExpanded());
     // What the first edit needs is prepared between events.
-    EXPECT_FALSE(other.w->Session().FirstEditPrepared());
+    EXPECT_FALSE(other.w->Session().NextEditPrepared());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(other.w->Session().FirstEditPrepared());
+    EXPECT_TRUE(other.w->Session().NextEditPrepared());
 }
 
 TEST(MainWindowDocument, DamagedFileGivesOnlyTheReadersMessage) {

@@ -18,37 +18,10 @@ MemoryTree::Node* MemoryTree::Lookup(const QString& key) const {
     return n;
 }
 
-void MemoryTree::Link(Node* parent, Node* child) {
-    child->parent = parent;
-    child->prev = parent->lastChild;
-    child->next = nullptr;
-    if (parent->lastChild) parent->lastChild->next = child;
-    else parent->firstChild = child;
-    parent->lastChild = child;
-    ++parent->childCount;
-}
-
 void MemoryTree::LinkAt(Node* parent, Node* child, int index) {
     Node* before = parent->firstChild;
     for (int i = 0; before && i < index; ++i) before = before->next;
-    if (!before) return Link(parent, child);
-    child->parent = parent;
-    child->next = before;
-    child->prev = before->prev;
-    if (before->prev) before->prev->next = child;
-    else parent->firstChild = child;
-    before->prev = child;
-    ++parent->childCount;
-}
-
-void MemoryTree::Unlink(Node* child) {
-    Node* parent = child->parent;
-    if (child->prev) child->prev->next = child->next;
-    else parent->firstChild = child->next;
-    if (child->next) child->next->prev = child->prev;
-    else parent->lastChild = child->prev;
-    --parent->childCount;
-    child->parent = child->prev = child->next = nullptr;
+    LinkBefore(parent, child, before);
 }
 
 MemoryTree::Node* MemoryTree::ParentFor(const QString& parentKey) const {
@@ -75,7 +48,7 @@ void MemoryTree::Add(const QString& parentKey, const QString& key, const QString
     slot = n;
     n->text = text;
     n->image = image;
-    Link(parent, n);
+    LinkLast(parent, n);
     m_lastAdded = n;
 }
 
@@ -167,7 +140,7 @@ void MemoryTree::SetParent(const QString& key, const QString& newParentKey) {
     Node* parent = newParentKey.isEmpty() ? &m_root : Lookup(newParentKey);
     if (IsWithin(parent, n)) Fail(ErrorNumber::InvalidArgument, QStringLiteral("A node cannot move below itself: ") + key);
     Unlink(n);
-    Link(parent, n);
+    LinkLast(parent, n);
 }
 
 QStringList MemoryTree::ChildKeys(const QString& key) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editing/KeyedTree.h"
+#include "core/editing/TreeLinks.h"
 #include "core/editing/TreeKeyMap.h"
 
 #include <memory>
@@ -61,24 +62,16 @@ public:
     void CopyTo(KeyedTree& target) const;
 
 private:
-    struct Node {
+    struct Node : TreeLinks<Node> {
         QString key, text, image;
-        Node* parent = nullptr;
-        Node* firstChild = nullptr;
-        Node* lastChild = nullptr;
-        Node* prev = nullptr;
-        Node* next = nullptr;
-        int childCount = 0;
         bool expanded = false;
     };
 
     Node* Lookup(const QString& key) const;
     // The node below which a node is added (the root for an empty key).
     Node* ParentFor(const QString& parentKey) const;
-    void Link(Node* parent, Node* child);
     // Links the child at this place among the parent's children (past the end: last).
-    void LinkAt(Node* parent, Node* child, int index);
-    void Unlink(Node* child);
+    static void LinkAt(Node* parent, Node* child, int index);
     void DeleteSubtree(Node* top);
     // Whether node is top or lies below it.
     bool IsWithin(const Node* node, const Node* top) const;

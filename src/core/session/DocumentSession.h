@@ -134,8 +134,8 @@ public:
     // (the history's copy of every object after opening, of the objects an edit
     // added, such as a large paste's); true once nothing is left. For the window
     // to call while the author is idle.
-    bool PrepareFirstEdit(int milliseconds) { return m_history.PrepareShadow(milliseconds); }
-    bool FirstEditPrepared() const { return m_history.ShadowPrepared(); }
+    bool PrepareNextEdit(int milliseconds) { return m_history.PrepareShadow(milliseconds); }
+    bool NextEditPrepared() const { return m_history.ShadowPrepared(); }
     // Told when an edit, undo or redo ends leaving some of that preparation, for
     // the window to do it between events.
     void SetPreparationLeft(std::function<void()> left) { m_preparationLeft = std::move(left); }

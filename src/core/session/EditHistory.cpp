@@ -779,9 +779,9 @@ EditHistory::Replayed EditHistory::Undo() {
     if (!CanUndo()) return replayed;
     // What is left of the copy is of objects of the step about to be undone,
     // whose copy the undo takes again or drops: nothing of it is needed.
-    if (m_shadowPending) RebuildShadow();
     m_addedPending.clear();
     m_addedCopied = 0;
+    if (m_shadowPending) RebuildShadow();
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
     {

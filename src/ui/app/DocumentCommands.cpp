@@ -42,7 +42,7 @@ void DocumentCommands::Handle(int procedureNumber, const char* procedureName, Wo
 }
 
 namespace {
-// Each part of the preparation of the first edit stays well within one frame.
+// Each part of the preparation of the next edit stays well within one frame.
 constexpr int kPreparingSliceMs = 4;
 // After an edit, the window shows it before the preparation begins.
 constexpr int kPreparingAfterEditMs = 20;
@@ -50,12 +50,12 @@ constexpr int kPreparingAfterEditMs = 20;
 
 DocumentCommands::DocumentCommands(const PanelContext& context, DocumentWindow& window)
     : m_ctx(context), m_window(window) {
-    m_prepareFirstEdit.setInterval(0);
-    QObject::connect(&m_prepareFirstEdit, &QTimer::timeout, [this] {
-        if (m_ctx.session.PrepareFirstEdit(kPreparingSliceMs)) m_prepareFirstEdit.stop();
-        else if (m_prepareFirstEdit.interval() != 0) m_prepareFirstEdit.setInterval(0);
+    m_prepareNextEdit.setInterval(0);
+    QObject::connect(&m_prepareNextEdit, &QTimer::timeout, [this] {
+        if (m_ctx.session.PrepareNextEdit(kPreparingSliceMs)) m_prepareNextEdit.stop();
+        else if (m_prepareNextEdit.interval() != 0) m_prepareNextEdit.setInterval(0);
     });
-    m_ctx.session.SetPreparationLeft([this] { m_prepareFirstEdit.start(kPreparingAfterEditMs); });
+    m_ctx.session.SetPreparationLeft([this] { m_prepareNextEdit.start(kPreparingAfterEditMs); });
 }
 
 DocumentCommands::~DocumentCommands() { m_ctx.session.SetPreparationLeft(nullptr); }
@@ -182,7 +182,7 @@ void DocumentCommands::ShowOpenedDocument() {
     m_window.ShowDocumentFrames(true);
     m_window.SetCaption(CaptionFor(m_ctx.session.Document().ConversationName));
     m_window.ShowConversationNode(false);
-    m_prepareFirstEdit.start(0);
+    m_prepareNextEdit.start(0);
 }
 
 void DocumentCommands::mnuFileClose_Click() {

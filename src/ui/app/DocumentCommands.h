@@ -81,7 +81,7 @@ private:
     // After opening, and shortly after an edit that left some (a large paste),
     // does what the next edit would otherwise wait for, a few milliseconds at a
     // time between events.
-    QTimer m_prepareFirstEdit;
+    QTimer m_prepareNextEdit;
 };
 
 }  // namespace talvero

@@ -1,6 +1,7 @@
 #include "ui/editing/TreeWidgetAdapter.h"
 
 #include "core/diag/TalveroError.h"
+#include "core/editing/TreeLinks.h"
 #include "ui/editing/TreeImageList.h"
 #include "ui/editing/WideTreeWidget.h"
 
@@ -27,17 +28,11 @@ constexpr int kFreeingSliceMs = 4;
 // A node of the tree: its key (a conversation object's as the number the key
 // hash uses), its text and picture, its place among its siblings, and its item
 // when it has one.
-struct TreeWidgetAdapter::Node {
+struct TreeWidgetAdapter::Node : TreeLinks<Node> {
     quint64 packedKey = 0;
     std::unique_ptr<const QString> otherKey;  // any other key
     const TreeImageList::Picture* picture = nullptr;
     QString text;
-    Node* parent = nullptr;
-    Node* firstChild = nullptr;
-    Node* lastChild = nullptr;
-    Node* prev = nullptr;
-    Node* next = nullptr;
-    int childCount = 0;
     QTreeWidgetItem* item = nullptr;
     // Whether every child has its item (always true of the root).
     bool childrenShown = false;
@@ -82,7 +77,8 @@ private:
     Node* m_node;
 };
 
-NodeItem* AsNodeItem(QTreeWidgetItem* item) { return dynamic_cast<NodeItem*>(item); }
+// A node's item, when it has one (every item the adapter makes is a node's).
+NodeItem* ItemOfNode(const Node& node) { return static_cast<NodeItem*>(node.item); }
 
 // Deletes branches taken out of the view, leaves first: down to a leaf through
 // first children, which then goes first among its siblings (found and taken out
@@ -241,15 +237,6 @@ void TreeWidgetAdapter::FreeNode(Node* node) {
     m_freeNodes = node;
 }
 
-void TreeWidgetAdapter::Unlink(Node* node) {
-    Node* parent = node->parent;
-    (node->prev ? node->prev->next : parent->firstChild) = node->next;
-    (node->next ? node->next->prev : parent->lastChild) = node->prev;
-    node->prev = node->next = nullptr;
-    node->parent = nullptr;
-    --parent->childCount;
-}
-
 void TreeWidgetAdapter::LinkAt(Node* parent, Node* child, int index) {
     Node* before = nullptr;  // the sibling the child goes before; none: last
     if (index >= 0 && index < parent->childCount) {
@@ -261,12 +248,7 @@ void TreeWidgetAdapter::LinkAt(Node* parent, Node* child, int index) {
             for (int i = parent->childCount - 1; i > index; --i) before = before->prev;
         }
     }
-    child->parent = parent;
-    child->next = before;
-    child->prev = before ? before->prev : parent->lastChild;
-    (child->prev ? child->prev->next : parent->firstChild) = child;
-    (before ? before->prev : parent->lastChild) = child;
-    ++parent->childCount;
+    LinkBefore(parent, child, before);
 }
 
 void TreeWidgetAdapter::Add(const QString& parentKey, const QString& key, const QString& text, const QString& image) {
@@ -408,13 +390,13 @@ void TreeWidgetAdapter::SetText(const QString& key, const QString& text) {
     Node* node = Lookup(key);
     if (node->text == text) return;
     node->text = text;
-    if (auto* item = AsNodeItem(node->item)) item->Changed();
+    if (NodeItem* item = ItemOfNode(*node)) item->Changed();
 }
 QString TreeWidgetAdapter::Image(const QString& key) const { return Lookup(key)->picture->key; }
 void TreeWidgetAdapter::SetImage(const QString& key, const QString& image) {
     Node* node = Lookup(key);
     node->picture = &m_images.PictureFor(image);
-    if (auto* item = AsNodeItem(node->item)) item->Changed();
+    if (NodeItem* item = ItemOfNode(*node)) item->Changed();
 }
 
 QString TreeWidgetAdapter::ParentKey(const QString& key) const {
@@ -441,8 +423,8 @@ void TreeWidgetAdapter::Move(const QString& key, const QString& newParentKey, in
     LinkAt(parent, node, index);
     ShowOpenable(oldParent);
     if (!parent->childrenShown) {
-        // Where children have no items the moved branch has none either.
-        DropItems(node);
+        // Where children have no items the moved branch (without one, as above)
+        // gets none either.
         ShowOpenable(parent);
         return;
     }
@@ -511,7 +493,7 @@ void TreeWidgetAdapter::ExpandItem(QTreeWidgetItem* item) {
 }
 
 void TreeWidgetAdapter::OnItemExpanded(QTreeWidgetItem* item) {
-    NodeItem* nodeItem = AsNodeItem(item);
+    auto* nodeItem = dynamic_cast<NodeItem*>(item);
     if (!nodeItem || nodeItem->TheNode().childrenShown) return;
     PlaceHeld();
     ShowChildren({&nodeItem->TheNode()});
@@ -640,8 +622,7 @@ void TreeWidgetAdapter::BeginBulkChange() {
 // even one row costs more than putting the view's state aside until the change
 // ends. A change that only adds (a paste) leaves the view as it is.
 void TreeWidgetAdapter::RowLeaving(const QTreeWidgetItem* item) {
-    if (!InBulk() || Detached() || m_quiet || !item || !item->treeWidget()) return;
-    QuietView();
+    if (item && item->treeWidget()) QuietView();
 }
 
 // Notes the expanded nodes to restore them, and leaves the view nothing expanded

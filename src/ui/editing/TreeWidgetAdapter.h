@@ -136,8 +136,7 @@ private:
     // branch costs an allocation per block, not one per node.
     Node* NewNode();
     void FreeNode(Node* node);
-    void Unlink(Node* node);
-    void LinkAt(Node* parent, Node* child, int index);  // past the end or negative: last
+    static void LinkAt(Node* parent, Node* child, int index);  // past the end or negative: last
     // Deletes waiting items and nodes until the time (milliseconds) is up; all
     // of them when negative.
     void FreeItems(int milliseconds);

@@ -523,7 +523,7 @@ TEST_F(HistoryFixture, AFirstEditAfterACopyTakenInPartsUndoesBackToTheFile) {
         ASSERT_EQ(session.Open(path), LoadResult::Loaded);
         const QByteArray opened = Snapshot(session, tree);
         int taken = 0;
-        while (taken < parts && !session.PrepareFirstEdit(0)) ++taken;
+        while (taken < parts && !session.PrepareNextEdit(0)) ++taken;
         EXPECT_EQ(taken, parts == 1 ? 1 : parts == 100 ? 2 : 0);  // 256 objects a part at the least
         Type(Key(TypeLetter::Nodule, doc.nodules.First()->objectID), QStringLiteral("typed first"));
         Type(last, QStringLiteral("typed last"));
@@ -535,7 +535,7 @@ TEST_F(HistoryFixture, AFirstEditAfterACopyTakenInPartsUndoesBackToTheFile) {
     }
     // Part of a copy, then the document closes and a new one is edited.
     ASSERT_EQ(session.Open(path), LoadResult::Loaded);
-    ASSERT_FALSE(session.PrepareFirstEdit(0));
+    ASSERT_FALSE(session.PrepareNextEdit(0));
     session.New();
     const QByteArray fresh = Snapshot(session, tree);
     const QString comment = AddComment(kRoot, QStringLiteral("new"));
@@ -806,11 +806,11 @@ TEST_F(HistoryFixture, APastesCopyOfFieldsTakenInPartsServesWhateverComesNext) {
             session.SetPreparationLeft(nullptr);
             ASSERT_FALSE(pasted.isEmpty());
             EXPECT_EQ(told, 1);
-            EXPECT_FALSE(session.FirstEditPrepared());
+            EXPECT_FALSE(session.NextEditPrepared());
             states.push_back(Snapshot(session, tree));
             int taken = 0;
-            while ((parts < 0 || taken < parts) && !session.PrepareFirstEdit(0)) ++taken;
-            EXPECT_EQ(session.FirstEditPrepared(), parts < 0);
+            while ((parts < 0 || taken < parts) && !session.PrepareNextEdit(0)) ++taken;
+            EXPECT_EQ(session.NextEditPrepared(), parts < 0);
             if (order.undoFirst) {
                 ASSERT_TRUE(session.Undo());
                 EXPECT_EQ(Snapshot(session, tree), states[0]);
